@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::puts("Tolvek Ship Editor");
+  return 0;
+}
