@@ -72,7 +72,7 @@ struct Switches {
 };
 
 struct ControlDesign {
-  std::string_view name;     // unique in its form, matched without regard to letter case
+  std::string_view name;  // unique in its form, matched without regard to letter case
   Kind kind;
   int parent = 0;            // 0: the form; for a menu item or separator, its menu title's place
   std::string_view caption;  // label, button and menu caption, or a text box's initial text;
@@ -105,7 +105,9 @@ struct FormDesign {
   constexpr int PlaceCount() const { return static_cast<int>(controls.size()) + 1; }
 };
 
-constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+constexpr char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 constexpr bool NameEquals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -10,7 +10,6 @@
 namespace rt {
 
 class Terminal;
-class FileTable;
 
 enum class TextProperty : std::uint8_t {
   Text,     // text box
@@ -64,7 +63,8 @@ class Runtime {
   // Setting the selected index of a list box to another item selects it and runs the list's
   // click procedure before returning; setting the index already selected does nothing. Setting
   // the text of a text box puts the caret at 0 with nothing selected.
-  void SetProperty(const FormDesign& form, int place, TextProperty property, std::string_view value);
+  void SetProperty(const FormDesign& form, int place, TextProperty property,
+                   std::string_view value);
   void SetProperty(const FormDesign& form, int place, NumberProperty property, int value);
   void SetPropertyByName(const FormDesign& form, std::string_view name, TextProperty property,
                          std::string_view value);
@@ -92,11 +92,8 @@ class Runtime {
   // report of an error that no procedure handled.
   int Run(const FormDesign& start_form);
 
-  // Ends the program at once, exit code 0, all files closed. Does not return.
+  // Ends the program at once with exit code 0. Does not return to the procedure.
   [[noreturn]] void EndProgram();
-
-  // The files of the program; EndProgram and the error report close them.
-  FileTable& Files();
 
   // Program-wide data that the procedures of all forms share; the runtime keeps the pointer only.
   template <class T>

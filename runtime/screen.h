@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+
+// One character cell: a code page 437 byte and two colours of the 16-colour palette.
+struct Cell {
+  std::uint8_t glyph = ' ';
+  std::uint8_t fg = 7;
+  std::uint8_t bg = 0;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The 80x25 text screen that everything draws into and the terminal driver shows.
+// Writes outside the screen are clipped.
+class Screen {
+ public:
+  const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
+  void Put(int column, int row, Cell cell) {
+    if (Inside(column, row)) cells_[Index(column, row)] = cell;
+  }
+  // Writes the bytes of a text from (column, row) rightwards, one cell each.
+  void PutText(int column, int row, std::string_view bytes, std::uint8_t fg, std::uint8_t bg);
+  void Fill(int column, int row, int width, int height, Cell cell);
+
+  // The glyphs of a row as UTF-8, for tests and screenshots.
+  std::string RowText(int row) const;
+
+  static bool Inside(int column, int row) {
+    return column >= 0 && column < kScreenColumns && row >= 0 && row < kScreenRows;
+  }
+  friend bool operator==(const Screen&, const Screen&) = default;
+
+ private:
+  static int Index(int column, int row) { return row * kScreenColumns + column; }
+  std::array<Cell, kScreenColumns * kScreenRows> cells_{};
+};
+
+}  // namespace rt
