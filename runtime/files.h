@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+// Byte-positioned access to files, by file number. Every failure is raised as rt::RuntimeError
+// carrying the words of the error report:
+//   "Bad file name or number"  a file number out of 1..kMaxFileNumber, or not open
+//   "File already open"        opening under a number that is in use
+//   "Bad record number"        a position of 0 or less, or one beyond the 64-bit range
+//   "Path/File access error"   a refused read or write (a read-only file, for instance), or a
+//                              name that is a directory or another thing than a plain file
+//   "Disk full"                a write that wrote fewer bytes than asked
+//   "Device I/O error"         the device failed
+// and, for a failed open, the words that fit its cause: "File not found", "Path not found",
+// "Permission denied", "Too many files", "Bad file name", "Disk full", "Device unavailable"; a
+// cause without classic words gives the system's own description.
+namespace rt {
+
+// One read or write as the file table is about to make it.
+struct FileAccess {
+  enum class Kind : std::uint8_t { Read, Write };
+  Kind kind;
+  int number;
+  std::int64_t position;  // from 1
+  std::size_t count;
+};
+
+// The open files, by number. Files are opened and accessed with plain system calls and no
+// buffering of their own, so a failed write is raised by the WriteAt that made it. A file that
+// has been written is flushed to its device when it is closed.
+class FileTable {
+ public:
+  static constexpr int kMaxFileNumber = 255;
+
+  FileTable() = default;
+  ~FileTable();  // closes what is still open, without raising
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  // The lowest file number not in use, from 1; "Too many files" when none is free.
+  int NextFileNumber() const;
+
+  // For reading and writing; a missing file is created empty. If that is refused, the file is
+  // opened write-only, and if that is refused too, read-only.
+  void OpenBinary(std::string_view name, int number);
+  // For reading and writing only: a missing file is not created, a refusal is not worked around.
+  void OpenForSave(std::string_view name, int number);
+  // For reading only; the file is never created or written.
+  void OpenReadOnly(std::string_view name, int number);
+
+  bool IsOpen(int number) const { return open_.contains(number); }
+
+  // count bytes from position (counted from 1). What lies beyond the end of the file reads as
+  // zero bytes, without an error.
+  std::string ReadAt(int number, std::int64_t position, std::size_t count);
+  // The bytes at position (counted from 1); a file shorter than that grows, with zero bytes in
+  // any gap.
+  void WriteAt(int number, std::int64_t position, std::string_view bytes);
+
+  void Close(int number);
+  // Closes every open file, all of them even if one fails; then raises the first failure.
+  void CloseAllFiles();
+
+  // Called with every read and write after its number and position have been checked and before
+  // it is made. A hook that throws stops the access; tests use that to fail a chosen write, or
+  // record the order of access.
+  void SetAccessHook(std::function<void(const FileAccess&)> hook) { hook_ = std::move(hook); }
+
+ private:
+  struct OpenFile {
+    int descriptor;
+    bool written;
+  };
+  void Open(std::string_view name, int number, std::initializer_list<int> attempts);
+  OpenFile& Find(int number);
+
+  std::map<int, OpenFile> open_;
+  std::function<void(const FileAccess&)> hook_;
+};
+
+}  // namespace rt

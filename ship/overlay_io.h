@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+
+#include "runtime/files.h"
+#include "ship/ship_table.h"
+
+// Recognising the release of an open FLIGHT.OVL, reading its ship table and writing it back.
+// Each function works on the file open under `number` in `files`, touches nothing else of the
+// file than it says, and lets a file error through as rt::RuntimeError.
+namespace ship {
+
+// Tests the marker places in order and returns the first release whose marker matches. A place
+// is read only if every earlier test failed; nullopt when none matches.
+std::optional<Release> DetectRelease(rt::FileTable& files, int number);
+
+// True when the release's marker still stands at its place (one 13-byte read).
+bool MarkerInPlace(rt::FileTable& files, int number, Release release);
+
+// Reads the 17 ship entries and their weapon slots at the release's table base: for each ship its
+// record fields in layout order, then its 8 slots in order, each slot's fields in layout order.
+// Every byte goes into memory unchanged.
+void LoadTable(rt::FileTable& files, int number, Release release, ShipTable& table);
+
+// Writes what LoadTable reads, in the same order, each field's bytes as they stand in memory,
+// and nothing else. First checks that the release's marker is still in place; if it is not (the
+// file was replaced since it was loaded) nothing is written and rt::RuntimeError is raised
+// with kMarkerMissing.
+void SaveTable(rt::FileTable& files, int number, Release release, const ShipTable& table);
+
+inline constexpr const char* kMarkerMissing = "Version marker no longer found: nothing was saved";
+
+}  // namespace ship

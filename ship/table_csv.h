@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ship/ship_table.h"
+
+// The ship table as comma-separated values, for reading and comparing outside the editor.
+namespace ship {
+
+// A header row, then one row per ship, each line ended by a line feed. Columns:
+//   Release, Ship (index 0..16), ListText, ShortName, LongName, EnginePower, FwdShield,
+//   RearShield, Hull, Speed, CPFileName, then for each slot N from 0 to 7: SlotN.XAxis,
+//   SlotN.YAxis, SlotN.ZAxis, SlotN.ProjCount.
+// Numbers are plain decimals. Texts are whole, padding included, with each byte outside
+// printable ASCII written as \xHH and a backslash as \\ (CsvText). A field holding a comma or a
+// quote, or beginning or ending with a space, is quoted, its quotes doubled.
+std::string TableToCsv(Release release, const ShipTable& table);
+
+// The bytes of a text in printable ASCII: "A\0B\\" gives "A\x00B\\\\" (as written in C++).
+std::string CsvText(std::string_view bytes);
+
+}  // namespace ship

@@ -1,0 +1,259 @@
+#include "runtime/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "runtime/runtime_error.h"
+#include "tests/unit/processes.h"
+#include "tests/unit/scratch_folder.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// The message of the rt::RuntimeError that action raises, or "no error".
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const rt::RuntimeError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+class FileTableTest : public ::testing::Test {
+ protected:
+  tests::ScratchFolder folder;
+  rt::FileTable files;
+  std::string path = folder.PathOf("FLIGHT.OVL");
+};
+
+TEST_F(FileTableTest, OpenBinaryCreatesAMissingFileEmpty) {
+  files.OpenBinary(path, 1);
+  EXPECT_EQ(files.ReadAt(1, 1, 3), "\0\0\0"s);
+  files.CloseAllFiles();
+  EXPECT_TRUE(folder.Holds("FLIGHT.OVL"));
+  EXPECT_EQ(folder.Read("FLIGHT.OVL"), "");
+}
+
+TEST_F(FileTableTest, ReadsZeroBytesBeyondTheEnd) {
+  folder.Write("FLIGHT.OVL", "ABC");
+  files.OpenBinary(path, 1);
+  EXPECT_EQ(files.ReadAt(1, 1, 3), "ABC");
+  EXPECT_EQ(files.ReadAt(1, 2, 5), "BC\0\0\0"s);
+  EXPECT_EQ(files.ReadAt(1, 1000, 2), "\0\0"s);
+  EXPECT_EQ(files.ReadAt(1, 3, 0), "");
+}
+
+TEST_F(FileTableTest, WritesInPlaceAndGrowsTheFileWithZeroBytes) {
+  folder.Write("FLIGHT.OVL", "ABCDEF");
+  files.OpenBinary(path, 1);
+  files.WriteAt(1, 2, "xy");
+  files.WriteAt(1, 9, "Z");
+  files.CloseAllFiles();
+  EXPECT_EQ(folder.Read("FLIGHT.OVL"), "AxyDEF\0\0Z"s);
+}
+
+TEST_F(FileTableTest, RefusesPositionsBeforeTheFirstByteOrBeyond64Bits) {
+  folder.Write("FLIGHT.OVL", "ABC");
+  files.OpenBinary(path, 1);
+  const std::int64_t positions[] = {0, -1, std::numeric_limits<std::int64_t>::min()};
+  for (const std::int64_t position : positions) {
+    EXPECT_EQ(ErrorOf([&] { files.ReadAt(1, position, 1); }), "Bad record number") << position;
+    EXPECT_EQ(ErrorOf([&] { files.WriteAt(1, position, "x"); }), "Bad record number") << position;
+  }
+  const std::int64_t last = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(ErrorOf([&] { files.ReadAt(1, last, 2); }), "Bad record number");
+  files.CloseAllFiles();
+  EXPECT_EQ(folder.Read("FLIGHT.OVL"), "ABC");
+}
+
+TEST_F(FileTableTest, NextFileNumberIsTheLowestFreeOne) {
+  EXPECT_EQ(files.NextFileNumber(), 1);
+  folder.Write("a", "");
+  files.OpenBinary(folder.PathOf("a"), 1);
+  files.OpenBinary(folder.PathOf("a"), 2);
+  files.OpenBinary(folder.PathOf("a"), 4);
+  EXPECT_EQ(files.NextFileNumber(), 3);
+  files.Close(1);
+  EXPECT_EQ(files.NextFileNumber(), 1);
+  files.CloseAllFiles();
+  EXPECT_FALSE(files.IsOpen(2));
+  EXPECT_EQ(files.NextFileNumber(), 1);
+}
+
+TEST_F(FileTableTest, RunsOutOfFileNumbers) {
+  folder.Write("a", "");
+  for (int number = 1; number <= rt::FileTable::kMaxFileNumber; ++number) {
+    files.OpenReadOnly(folder.PathOf("a"), number);
+  }
+  EXPECT_EQ(ErrorOf([&] { files.NextFileNumber(); }), "Too many files");
+}
+
+TEST_F(FileTableTest, NamesWhatIsWrongWithAFileNumber) {
+  folder.Write("a", "");
+  files.OpenBinary(folder.PathOf("a"), 1);
+  const std::string a = folder.PathOf("a");
+  const std::pair<std::function<void()>, std::string> cases[] = {
+      {[&] { files.OpenBinary(a, 0); }, "Bad file name or number"},
+      {[&] { files.OpenBinary(a, rt::FileTable::kMaxFileNumber + 1); }, "Bad file name or number"},
+      {[&] { files.OpenBinary(a, 1); }, "File already open"},
+      {[&] { files.ReadAt(2, 1, 1); }, "Bad file name or number"},
+      {[&] { files.WriteAt(2, 1, "x"); }, "Bad file name or number"},
+      {[&] { files.Close(2); }, "Bad file name or number"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(ErrorOf(cases[i].first), cases[i].second) << "case " << i;
+  }
+}
+
+TEST_F(FileTableTest, NamesWhyAnOpenFailed) {
+  folder.Write("plain", "");
+  ASSERT_EQ(::mkdir(folder.PathOf("folder").c_str(), 0755), 0);
+  struct Case {
+    void (rt::FileTable::*open)(std::string_view, int);
+    std::string name;
+    std::string error;
+  };
+  const Case cases[] = {
+      {&rt::FileTable::OpenForSave, "missing", "File not found"},
+      {&rt::FileTable::OpenReadOnly, "missing", "File not found"},
+      {&rt::FileTable::OpenBinary, "no/such/folder/FLIGHT.OVL", "Path not found"},
+      {&rt::FileTable::OpenForSave, "plain/FLIGHT.OVL", "Path not found"},
+      {&rt::FileTable::OpenBinary, "folder", "Path/File access error"},
+      {&rt::FileTable::OpenForSave, "folder", "Path/File access error"},
+      {&rt::FileTable::OpenReadOnly, "folder", "Path/File access error"},
+      {&rt::FileTable::OpenBinary, std::string(5000, 'n'), "Bad file name"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorOf([&] { (files.*c.open)(folder.PathOf(c.name), 1); }), c.error)
+        << c.name.substr(0, 30);
+    EXPECT_FALSE(files.IsOpen(1));
+  }
+  EXPECT_EQ(ErrorOf([&] { files.OpenBinary("", 1); }), "Bad file name");
+  EXPECT_FALSE(folder.Holds("missing"));
+}
+
+TEST_F(FileTableTest, AnOpenForReadingOnlyCannotWrite) {
+  folder.Write("FLIGHT.OVL", "ABCD");
+  files.OpenReadOnly(path, 1);
+  EXPECT_EQ(files.ReadAt(1, 1, 4), "ABCD");
+  EXPECT_EQ(ErrorOf([&] { files.WriteAt(1, 1, "x"); }), "Path/File access error");
+  files.CloseAllFiles();
+  EXPECT_EQ(folder.Read("FLIGHT.OVL"), "ABCD");
+}
+
+// What a user without the right to override permissions gets from files with these modes.
+TEST_F(FileTableTest, FallsBackToTheAccessThatIsGranted) {
+  if (const std::string why = tests::WhyNoUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+  folder.Write("FLIGHT.OVL", "ABCD");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  const std::string binds = tests::InChildProcess(
+      [&] {
+        if (::access(path.c_str(), R_OK) != 0) return std::string("the file is out of reach");
+        return std::string(::access(path.c_str(), W_OK) == 0 ? "it stays writable" : "binds");
+      },
+      tests::Identity::Unprivileged);
+  if (binds != "binds") GTEST_SKIP() << "file permissions do not bind here: " << binds;
+
+  struct Case {
+    mode_t mode;
+    std::function<std::string(rt::FileTable&)> action;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      // read-only: opened for reading; a write is refused and changes nothing
+      {0444,
+       [&](rt::FileTable& f) {
+         f.OpenBinary(path, 1);
+         return f.ReadAt(1, 1, 4) + ", " + ErrorOf([&] { f.WriteAt(1, 2, "x"); });
+       },
+       "ABCD, Path/File access error"},
+      {0444, [&](rt::FileTable& f) { return ErrorOf([&] { f.OpenForSave(path, 1); }); },
+       "Permission denied"},
+      // write-only: opened for writing; a read is refused
+      {0222,
+       [&](rt::FileTable& f) {
+         f.OpenBinary(path, 1);
+         f.WriteAt(1, 4, "D");
+         return ErrorOf([&] { f.ReadAt(1, 1, 1); });
+       },
+       "Path/File access error"},
+      {0000, [&](rt::FileTable& f) { return ErrorOf([&] { f.OpenBinary(path, 1); }); },
+       "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const std::string outcome = tests::InChildProcess(
+        [&] {
+          rt::FileTable unprivileged;
+          return c.action(unprivileged);
+        },
+        tests::Identity::Unprivileged);
+    EXPECT_EQ(outcome, c.outcome) << "mode " << std::oct << c.mode;
+  }
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  EXPECT_EQ(folder.Read("FLIGHT.OVL"), "ABCD");
+}
+
+TEST_F(FileTableTest, CannotCreateAFileInAFolderWithoutWriteRights) {
+  if (const std::string why = tests::WhyNoUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+  const std::string outcome = tests::InChildProcess(
+      [&] {
+        rt::FileTable unprivileged;
+        return ErrorOf([&] { unprivileged.OpenBinary(path, 1); });
+      },
+      tests::Identity::Unprivileged);
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+  if (outcome == "no error") GTEST_SKIP() << "folder permissions do not bind here";
+  EXPECT_EQ(outcome, "Permission denied");
+  EXPECT_FALSE(folder.Holds("FLIGHT.OVL"));
+}
+
+// A file size limit makes a write come up short, as a full disk does.
+TEST_F(FileTableTest, AShortWriteIsDiskFull) {
+  folder.Write("FLIGHT.OVL", std::string(90, 'a'));
+  const std::string outcome = tests::InChildProcess([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+    rt::FileTable limited;
+    limited.OpenBinary(path, 1);
+    return ErrorOf([&] { limited.WriteAt(1, 96, "0123456789"); }) + ", " +
+           ErrorOf([&] { limited.WriteAt(1, 200, "x"); });
+  });
+  EXPECT_EQ(outcome, "Disk full, Disk full");
+  EXPECT_EQ(folder.Read("FLIGHT.OVL"), std::string(90, 'a') + "\0\0\0\0\0"s + "01234");
+}
+
+TEST_F(FileTableTest, TheAccessHookSeesEachAccessAndCanStopIt) {
+  folder.Write("FLIGHT.OVL", "ABCD");
+  std::vector<std::string> seen;
+  files.SetAccessHook([&](const rt::FileAccess& access) {
+    const bool read = access.kind == rt::FileAccess::Kind::Read;
+    seen.push_back((read ? "read " : "write ") + std::to_string(access.number) + " at " +
+                   std::to_string(access.position) + " of " + std::to_string(access.count));
+    if (!read && access.position == 3) throw rt::RuntimeError("Device I/O error");
+  });
+  files.OpenBinary(path, 2);
+  files.ReadAt(2, 1, 2);
+  files.WriteAt(2, 1, "x");
+  EXPECT_EQ(ErrorOf([&] { files.WriteAt(2, 3, "yz"); }), "Device I/O error");
+  EXPECT_EQ(ErrorOf([&] { files.ReadAt(2, 0, 1); }), "Bad record number");
+  files.CloseAllFiles();
+  EXPECT_EQ(seen, (std::vector<std::string>{"read 2 at 1 of 2", "write 2 at 1 of 1",
+                                            "write 2 at 3 of 2"}));
+  EXPECT_EQ(folder.Read("FLIGHT.OVL"), "xBCD");
+}
+
+}  // namespace
