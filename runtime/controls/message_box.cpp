@@ -118,7 +118,9 @@ void MessageBoxView::Draw(Screen& screen, const ColourScheme& scheme) const {
   DrawShadow(screen, box_, scheme);
   DrawBox(screen, box_, kBoxColours);
   const Colours bar{scheme[Role::ActiveTitleFg], scheme[Role::ActiveTitleBg]};
-  screen.Fill(box_.left, box_.top, box_.width, 1, Cell{' ', bar.fg, bar.bg});
+  screen.Fill(box_.left + 1, box_.top, box_.width - 2, 1, Cell{' ', bar.fg, bar.bg});
+  screen.Put(box_.left, box_.top, Cell{glyph::kTopLeft, bar.fg, bar.bg});
+  screen.Put(box_.left + box_.width - 1, box_.top, Cell{glyph::kTopRight, bar.fg, bar.bg});
   const int room = box_.width - 2;
   const int shown = std::min(static_cast<int>(title_.size()), room);
   screen.PutText(box_.left + 1 + (room - shown) / 2, box_.top,

@@ -56,6 +56,13 @@ class RuntimeTest : public ::testing::Test {
   Journal journal;
 };
 
+// Whether any row of the presented screen shows the text.
+inline bool Shows(const MemoryTerminal& terminal, std::string_view text) {
+  for (int row = 0; row < kScreenRows; ++row)
+    if (terminal.RowText(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
 // Cells as text: the glyphs of `width` cells from (column, row) as UTF-8.
 inline std::string Cells(const MemoryTerminal& terminal, int column, int row, int width) {
   std::string text;
