@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ship/table_csv.h"
-#include "tests/unit/processes.h"
-#include "tests/unit/scratch_folder.h"
+#include "tests/support/processes.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
 
 namespace {

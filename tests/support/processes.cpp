@@ -1,4 +1,4 @@
-#include "tests/unit/processes.h"
+#include "tests/support/processes.h"
 
 #include <fcntl.h>
 #include <grp.h>
