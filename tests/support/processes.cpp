@@ -62,6 +62,13 @@ std::string WhyNoUnprivilegedUser() {
   return "";
 }
 
+void GiveToUnprivilegedUser(const std::string& path) {
+  if (::geteuid() != 0) return;
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || ::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+    throw std::runtime_error("cannot give " + path + " to nobody");
+}
+
 std::string InChildProcess(const std::function<std::string()>& body, Identity identity) {
   int channel[2];
   if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
