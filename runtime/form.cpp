@@ -103,10 +103,6 @@ bool Form::Contains(int column, int row) const {
   return Inside(outer(), column, row);
 }
 
-bool Form::OnTitleBar(int column, int row) const {
-  return Contains(column, row) && row == outer().top;
-}
-
 bool Form::OnControlBox(int column, int row) const {
   return design_.form.control_box && Inside(ControlBoxCells(outer()), column, row);
 }

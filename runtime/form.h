@@ -57,7 +57,6 @@ class Form {
   Rect ScreenRect(int place) const;
 
   bool Contains(int column, int row) const;
-  bool OnTitleBar(int column, int row) const;
   bool OnControlBox(int column, int row) const;
   // The visible client control at the cell, 0 when none.
   int ControlAt(int column, int row) const;
