@@ -95,6 +95,18 @@ TEST_F(ListBoxTest, AClickSelectsAndClicksOnlyWhenTheSelectionChanges) {
   EXPECT_EQ(events(), (std::vector<std::string>{"L1 click", "L1 click"}));
 }
 
+TEST_F(ListBoxTest, DraggingWithTheButtonHeldSelectsTheItemsPassed) {
+  terminal.Mouse(MouseAction::Press, 5, 2);
+  terminal.Mouse(MouseAction::Drag, 5, 3);
+  terminal.Mouse(MouseAction::Drag, 6, 3);
+  terminal.Mouse(MouseAction::Drag, 5, 4);
+  terminal.Mouse(MouseAction::Drag, 5, 9);  // below the list: the selection stays
+  terminal.Mouse(MouseAction::Release, 5, 9);
+  RunToEnd(kForm);
+  EXPECT_EQ(runtime.GetProperty(kForm, 1, NumberProperty::SelectedIndex), 2);
+  EXPECT_EQ(events(), std::vector<std::string>(3, "L1 click"));
+}
+
 TEST_F(ListBoxTest, DoubleClickIsASecondPressOnTheSameCellWithin500Ms) {
   struct Case {
     const char* what;
