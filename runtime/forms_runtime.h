@@ -1,9 +1,11 @@
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "runtime/form_design.h"
 
@@ -70,12 +72,24 @@ class Runtime {
                          std::string_view value);
   void SetPropertyByName(const FormDesign& form, std::string_view name, NumberProperty property,
                          int value);
+  std::string GetPropertyByName(const FormDesign& form, std::string_view name,
+                                TextProperty property);
+  int GetPropertyByName(const FormDesign& form, std::string_view name, NumberProperty property);
 
   void AddListItem(const FormDesign& form, int place, std::string_view text, int index);
 
   void ShowForm(const FormDesign& form);  // loads it if needed, shows it modeless, activates it
   void HideForm(const FormDesign& form);  // it stays loaded
+  // Forgets the form; touching it again builds it afresh and runs its load procedure.
+  void UnloadForm(const FormDesign& form);
   bool IsLoaded(const FormDesign& form) const;
+
+  // The shown forms, back to front; the last is the active one.
+  std::vector<const FormDesign*> ShownForms() const;
+  // The active form (nullptr when none is shown) and the place of a form's focused control (0
+  // when it has none or is not loaded).
+  const FormDesign* ActiveForm() const;
+  int FocusedPlace(const FormDesign& form) const;
 
   // Modal; waits until a button is chosen and returns its code (MessageBoxAnswer).
   int MessageBox(std::string_view message, int type, std::string_view title);
@@ -89,8 +103,12 @@ class Runtime {
 
   // Shows the start form (running its load procedure first) and runs the event loop until
   // EndProgram, or until no form is loaded. Returns the exit code: 0, or 255 after the error
-  // report of an error that no procedure handled.
+  // report of an error that no procedure handled; kRunInputEnded (runtime/input_ended.h) when
+  // the terminal's input ended for good.
   int Run(const FormDesign& start_form);
+
+  // Where the error report goes; std::cout unless set.
+  void SetReportStream(std::ostream& out);
 
   // Ends the program at once with exit code 0. Does not return to the procedure.
   [[noreturn]] void EndProgram();
