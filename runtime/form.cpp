@@ -1,6 +1,8 @@
 #include "runtime/form.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "runtime/controls/command_button.h"
 #include "runtime/controls/label.h"
@@ -48,13 +50,17 @@ Form::Form(const FormDesign& design) : design_(design), caption_(design.form.cap
   }
 }
 
+// Controls without a tab position follow those with one, in design order.
+std::pair<int, int> Form::TabKey(int place) const {
+  const int tab_index = at(place).design().tab_index;
+  return {tab_index == kNoTab ? std::numeric_limits<int>::max() : tab_index, place};
+}
+
 std::vector<int> Form::TabOrder() const {
   std::vector<int> order;
   for (int place = 1; place < place_count(); ++place)
-    if (at(place).CanFocus() && at(place).design().tab_index != kNoTab) order.push_back(place);
-  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-    return at(a).design().tab_index < at(b).design().tab_index;
-  });
+    if (at(place).CanFocus()) order.push_back(place);
+  std::sort(order.begin(), order.end(), [this](int a, int b) { return TabKey(a) < TabKey(b); });
   return order;
 }
 
@@ -73,10 +79,10 @@ int Form::NextInTabOrder(int from, bool backwards) const {
   return order[backwards ? (index + n - 1) % n : (index + 1) % n];
 }
 
-int Form::AfterInTabOrder(int tab_index) const {
+int Form::AfterInTabOrder(int place) const {
   const std::vector<int> order = TabOrder();
-  for (int place : order)
-    if (at(place).design().tab_index > tab_index) return place;
+  for (int next : order)
+    if (TabKey(next) > TabKey(place)) return next;
   return order.empty() ? 0 : order.front();
 }
 
@@ -95,10 +101,6 @@ Rect Form::ScreenRect(int place) const {
 
 bool Form::Contains(int column, int row) const {
   return Inside(outer(), column, row);
-}
-
-bool Form::OnTitleBar(int column, int row) const {
-  return Contains(column, row) && row == outer().top;
 }
 
 bool Form::OnControlBox(int column, int row) const {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/colour_scheme.h"
@@ -41,12 +42,13 @@ class Form {
   // The control that last had the focus if it still can take it, else the first in tab order.
   void RestoreFocus();
 
-  // Focusable controls that are in the tab order, by rising tab position, then design order.
+  // The controls that can take the focus, by rising tab position, then design order; those
+  // without a tab position last.
   std::vector<int> TabOrder() const;
   int FirstInTabOrder() const;
   int NextInTabOrder(int from, bool backwards) const;
   // The control a label's access key leads to: the next in tab order after the label.
-  int AfterInTabOrder(int tab_index) const;
+  int AfterInTabOrder(int place) const;
 
   bool HasMenuBar() const { return has_menu_bar_; }
   MenuBar Menu() const;
@@ -55,7 +57,6 @@ class Form {
   Rect ScreenRect(int place) const;
 
   bool Contains(int column, int row) const;
-  bool OnTitleBar(int column, int row) const;
   bool OnControlBox(int column, int row) const;
   // The visible client control at the cell, 0 when none.
   int ControlAt(int column, int row) const;
@@ -64,6 +65,7 @@ class Form {
   void Draw(Screen& screen, const ColourScheme& scheme, const FormLook& look) const;
 
  private:
+  std::pair<int, int> TabKey(int place) const;
   void DrawTitleBar(Screen& screen, const ColourScheme& scheme, const FormLook& look) const;
   bool InClient(const Control& control) const;
 

@@ -56,8 +56,8 @@ struct FormAttributes {
   bool initially_visible = false;  // shown as soon as it has been loaded at program start
 };
 
-// The kind-specific switches; each default is the conventional one, so a design names only
-// what differs.
+// The switches of each kind of control; each default is the conventional one, so a design names
+// only what differs.
 struct Switches {
   bool enabled = true;
   bool visible = true;

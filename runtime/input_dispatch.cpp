@@ -91,7 +91,7 @@ void Runtime::State::AccessKey(const std::shared_ptr<Form>& form, char letter) {
   if (place == 0) return;
   const Control& control = form->at(place);
   if (control.kind() == Kind::Label) {
-    MoveFocus(*form, form->AfterInTabOrder(control.design().tab_index));
+    MoveFocus(*form, form->AfterInTabOrder(place));
     return;
   }
   if (control.kind() != Kind::CommandButton) return;

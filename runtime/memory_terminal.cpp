@@ -60,12 +60,13 @@ void MemoryTerminal::Present(const Screen& screen, std::optional<CellPosition> c
 }
 
 std::optional<InputEvent> MemoryTerminal::Read(int timeout_ms) {
-  while (input_.empty() && timeout_ms != 0) {
+  if (input_.empty() && timeout_ms != 0) {
     if (steps_.empty()) throw InputEnded();
     auto step = std::move(steps_.front());
     steps_.pop_front();
     step();
   }
+  // A step that pushed nothing still lets the runtime present once more before the next step.
   if (input_.empty()) return std::nullopt;
   InputEvent event = input_.front();
   input_.pop_front();

@@ -15,9 +15,10 @@ namespace rt {
 enum Mods : unsigned { kNoMods = 0, kShift = 1, kAlt = 2, kCtrl = 4 };
 
 // A terminal in memory for tests: input is scripted, the presented screen and cursor can be
-// read at any time. When the script runs dry, the next waiting Read runs the next idle step (a
-// step may inspect the screen and push more input); when no step is left, Read throws
-// InputEnded, so Run returns kRunInputEnded. Nothing ever sleeps.
+// read at any time. When the script runs dry, a waiting Read runs the next idle step, which may
+// inspect the screen and push more input; a step that pushes nothing makes Read return nothing,
+// so the runtime presents again before the next step. When no step is left, Read throws
+// InputEnded and Run returns kRunInputEnded. Nothing ever sleeps.
 class MemoryTerminal final : public Terminal {
  public:
   // Scripted input.

@@ -21,9 +21,6 @@ class MessageBoxView {
   // or CR LF.
   MessageBoxView(std::string_view message, int type, std::string_view title);
 
-  const Rect& box() const { return box_; }
-  int focused() const { return focused_; }
-
   void Draw(Screen& screen, const ColourScheme& scheme) const;
   std::optional<int> OnKey(const KeyEvent& key);
   std::optional<int> OnMouse(const MouseEvent& mouse);

@@ -88,5 +88,32 @@ TEST_F(CommandButtonTest, ClicksByKeyAndByMouse) {
   }
 }
 
+constexpr ControlDesign kDialogControls[] = {
+    {"tbName", Kind::TextBox, 0, "", {2, 1, 10, 3}, 0},
+    {"cbOk", Kind::CommandButton, 0, "OK", {14, 1, 10, 3}, 1, -1, -1, {.default_button = true}},
+    {"cbCancel",
+     Kind::CommandButton,
+     0,
+     "Cancel",
+     {26, 1, 10, 3},
+     2,
+     -1,
+     -1,
+     {.cancel_button = true}},
+};
+constexpr EventBinding kDialogBindings[] = {Bind<'D', 2, Event::Click>(),
+                                            Bind<'D', 3, Event::Click>()};
+constexpr FormDesign kDialog{
+    {"Dialog", "DIALOG", "Dialog", {0, 0, 40, 10}}, kDialogControls, kDialogBindings};
+
+TEST_F(CommandButtonTest, EnterAndEscClickTheDefaultAndCancelButtonsFromAnywhere) {
+  terminal.Key(Key::Enter);
+  terminal.Key(Key::Esc);
+  terminal.Key(Key::Tab, kShift);  // the focus on cbCancel: Enter clicks it, not the default
+  terminal.Key(Key::Enter);
+  RunToEnd(kDialog);
+  EXPECT_EQ(events(), (std::vector<std::string>{"D2 click", "D3 click", "D3 click"}));
+}
+
 }  // namespace
 }  // namespace rt::testing

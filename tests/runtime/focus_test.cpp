@@ -56,7 +56,7 @@ struct Case {
   int focused;
 };
 
-TEST(FocusTest, TabOrderSkipsLabelsHiddenDisabledAndUntabbedControls) {
+TEST(FocusTest, TabOrderByTabPositionSkippingLabelsHiddenAndDisabledControls) {
   const Case cases[] = {
       {"at start", [](MemoryTerminal&) {}, 1},
       {"Tab", [](MemoryTerminal& t) { t.Key(Key::Tab); }, 2},
@@ -71,12 +71,17 @@ TEST(FocusTest, TabOrderSkipsLabelsHiddenDisabledAndUntabbedControls) {
          for (int i = 0; i < 4; ++i) t.Key(Key::Tab);
        },
        6},
-      {"back round to the first",
+      {"untabbed controls come last, in design order",
        [](MemoryTerminal& t) {
          for (int i = 0; i < 6; ++i) t.Key(Key::Tab);
        },
+       8},
+      {"back round to the first",
+       [](MemoryTerminal& t) {
+         for (int i = 0; i < 7; ++i) t.Key(Key::Tab);
+       },
        1},
-      {"Shift+Tab from the first", [](MemoryTerminal& t) { t.Key(Key::Tab, kShift); }, 10},
+      {"Shift+Tab from the first", [](MemoryTerminal& t) { t.Key(Key::Tab, kShift); }, 8},
       {"label access key: the next in tab order", [](MemoryTerminal& t) { t.Char('n', kAlt); }, 5},
       {"a click on a label", [](MemoryTerminal& t) { t.Click(23, 1); }, 1},
       {"a click on a disabled button", [](MemoryTerminal& t) { t.Click(31, 7); }, 1},

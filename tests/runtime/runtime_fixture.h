@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/forms_runtime.h"
 #include "runtime/memory_terminal.h"
+#include "runtime/runtime_error.h"
 
 namespace rt::testing {
 
@@ -55,6 +58,12 @@ class RuntimeTest : public ::testing::Test {
   Runtime runtime{terminal};
   Journal journal;
 };
+
+// The presented caret as (column, row), if one is shown.
+inline std::optional<std::pair<int, int>> Caret(const MemoryTerminal& terminal) {
+  if (!terminal.cursor()) return std::nullopt;
+  return std::pair{terminal.cursor()->column, terminal.cursor()->row};
+}
 
 // Whether any row of the presented screen shows the text.
 inline bool Shows(const MemoryTerminal& terminal, std::string_view text) {
