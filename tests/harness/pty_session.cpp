@@ -57,34 +57,105 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   throw HarnessError(what + ": " + std::strerror(errno));
 }
 
+// Reads exactly `length` bytes; false at the end of the pipe before them.
+bool ReadFully(int fd, void* bytes, std::size_t length) {
+  auto* at = static_cast<char*>(bytes);
+  while (length > 0) {
+    const ssize_t got = read(fd, at, length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += got;
+    length -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// How often a wait checks its condition when no output comes.
+constexpr int kRecheckMs = 5;
+
 int MsUntil(Clock::time_point deadline) {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return static_cast<int>(std::max<long long>(0, left));
 }
 
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void RunChild(const char* slave_name, const char* directory, char** argv, char** envp,
-                           int error_fd) {
-  setsid();
-  const int slave = open(slave_name, O_RDWR);
-  if (slave >= 0) {
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    if (slave > 2) close(slave);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number)
-      signal(signal_number, SIG_DFL);
-    if (directory[0] == '\0' || chdir(directory) == 0) execvpe(argv[0], argv, envp);
-  }
+// What the child needs, made before fork: between fork and exec only async-signal-safe calls.
+struct ChildSetup {
+  const char* slave_name;
+  const char* directory;
+  char** argv;
+  char** envp;
+  int error_fd;  // gets errno when the program cannot be run
+  int job_fd;    // with job control, gets the program's pid; else -1
+};
+
+void WriteAll(int fd, const void* bytes, std::size_t length) {
+  const ssize_t written = write(fd, bytes, length);
+  static_cast<void>(written);  // a pipe or the terminal takes these few bytes at once
+}
+
+[[noreturn]] void ReportFailure(int error_fd) {
   const int error = errno;
-  const ssize_t written = write(error_fd, &error, sizeof error);
-  static_cast<void>(written);
+  WriteAll(error_fd, &error, sizeof error);
   _exit(127);
+}
+
+[[noreturn]] void Exec(const ChildSetup& setup) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) signal(signal_number, SIG_DFL);
+  if (setup.directory[0] == '\0' || chdir(setup.directory) == 0)
+    execvpe(setup.argv[0], setup.argv, setup.envp);
+  ReportFailure(setup.error_fd);
+}
+
+// As a shell runs a foreground job: the program in a process group of its own, which the
+// terminal's stop signals can stop, while this session leader waits, says when it stopped and
+// ends as the program ended.
+[[noreturn]] void RunJob(const ChildSetup& setup) {
+  const pid_t job = fork();
+  if (job == 0) {
+    signal(SIGTTOU, SIG_IGN);  // taking the terminal from the background
+    setpgid(0, 0);
+    tcsetpgrp(0, getpid());
+    Exec(setup);
+  }
+  if (job < 0) ReportFailure(setup.error_fd);
+  setpgid(job, job);
+  WriteAll(setup.job_fd, &job, sizeof job);
+  close(setup.job_fd);
+  close(setup.error_fd);
+  signal(SIGHUP, SIG_IGN);  // the program sees the hangup itself
+  while (true) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(127);
+    }
+    if (WIFSTOPPED(status)) {
+      WriteAll(1, kStoppedMarker, sizeof kStoppedMarker - 1);
+    } else if (WIFEXITED(status)) {
+      _exit(WEXITSTATUS(status));
+    } else if (WIFSIGNALED(status)) {
+      signal(WTERMSIG(status), SIG_DFL);
+      kill(getpid(), WTERMSIG(status));
+      _exit(128 + WTERMSIG(status));
+    }
+  }
+}
+
+[[noreturn]] void RunChild(const ChildSetup& setup) {
+  setsid();
+  const int slave = open(setup.slave_name, O_RDWR);
+  if (slave < 0) ReportFailure(setup.error_fd);
+  ioctl(slave, TIOCSCTTY, 0);
+  dup2(slave, 0);
+  dup2(slave, 1);
+  dup2(slave, 2);
+  if (slave > 2) close(slave);
+  if (setup.job_fd >= 0) RunJob(setup);
+  Exec(setup);
 }
 
 }  // namespace
@@ -115,21 +186,28 @@ PtySession::PtySession(const SpawnOptions& options) : screen_(options.columns, o
   std::vector<char*> argv = Pointers(args);
   std::vector<char*> envp = Pointers(env);
   int error_pipe[2];
-  if (pipe2(error_pipe, O_CLOEXEC) != 0) Throw("Cannot make a pipe");
+  int job_pipe[2] = {-1, -1};
+  if (pipe2(error_pipe, O_CLOEXEC) != 0 || (options.job_control && pipe2(job_pipe, O_CLOEXEC) != 0))
+    Throw("Cannot make a pipe");
 
   start_ = Clock::now();
   pid_ = fork();
   if (pid_ < 0) Throw("Cannot fork");
   if (pid_ == 0)
-    RunChild(slave_name, options.working_directory.c_str(), argv.data(), envp.data(),
-             error_pipe[1]);
+    RunChild({slave_name, options.working_directory.c_str(), argv.data(), envp.data(),
+              error_pipe[1], job_pipe[1]});
+  reaped_pid_ = pid_;
   close(error_pipe[1]);
-  int child_error = 0;
-  ssize_t got;
-  while ((got = read(error_pipe[0], &child_error, sizeof child_error)) < 0 && errno == EINTR) {
+  if (options.job_control) {
+    close(job_pipe[1]);
+    pid_t job = -1;
+    if (ReadFully(job_pipe[0], &job, sizeof job)) pid_ = job;
+    close(job_pipe[0]);
   }
+  int child_error = 0;
+  const bool failed = ReadFully(error_pipe[0], &child_error, sizeof child_error);
   close(error_pipe[0]);
-  if (got > 0) {
+  if (failed) {
     Reap(0);
     close(master_fd_);
     errno = child_error;
@@ -215,12 +293,20 @@ void PtySession::Click(int column, int row, int button) {
            {.action = rt::MouseAction::Release, .button = button, .column = column, .row = row}));
 }
 
+PtySession::LineModes PtySession::Modes() const {
+  termios modes{};
+  // On the master side this reads the modes of the program's side.
+  if (master_fd_ < 0 || tcgetattr(master_fd_, &modes) != 0)
+    Throw("Cannot read the terminal's modes");
+  return {(modes.c_lflag & ICANON) != 0, (modes.c_lflag & ECHO) != 0, (modes.c_lflag & ISIG) != 0};
+}
+
 Clock::time_point PtySession::WaitFor(const std::function<bool(const VtScreen&)>& condition,
                                       std::string_view what, int deadline_ms) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadline_ms);
   while (!condition(screen_)) {
     if (Clock::now() >= deadline) Fail(what);
-    if (!ReadOutput(MsUntil(deadline)) && !condition(screen_))
+    if (!ReadOutput(std::min(MsUntil(deadline), kRecheckMs)) && !condition(screen_))
       Fail(std::string(what) + " (the program closed the terminal first)");
   }
   return last_read_;
@@ -269,9 +355,9 @@ bool PtySession::Reap(int options) {
   int status = 0;
   rusage usage{};
   pid_t got;
-  while ((got = wait4(pid_, &status, options, &usage)) < 0 && errno == EINTR) {
+  while ((got = wait4(reaped_pid_, &status, options, &usage)) < 0 && errno == EINTR) {
   }
-  if (got != pid_) return false;
+  if (got != reaped_pid_) return false;
   reaped_ = true;
   status_.exited = WIFEXITED(status);
   status_.code = status_.exited ? WEXITSTATUS(status) : 0;

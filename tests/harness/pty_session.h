@@ -33,7 +33,12 @@ struct SpawnOptions {
   std::string working_directory;  // empty: the caller's
   int columns = 80;
   int rows = 25;
+  // Runs the program as a shell runs a foreground job, so that Ctrl+Z can stop it: then
+  // kStoppedMarker appears on the terminal, and Signal(SIGCONT) continues it, as fg does.
+  bool job_control = false;
 };
+
+inline constexpr char kStoppedMarker[] = "[harness: the program stopped]\r\n";
 
 struct ExitStatus {
   bool exited = false;  // by exit(code); else killed by `signal`
@@ -55,7 +60,7 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const { return pid_; }  // the program's
   Clock::time_point StartTime() const { return start_; }
 
   // Input, as a terminal would send it.
@@ -74,7 +79,16 @@ class PtySession {
   VtCell At(int column, int row) const { return screen_.At(column, row); }
   VtCursor Cursor() const { return screen_.Cursor(); }
 
-  // Reads output until `condition` holds; returns when the output that made it hold was read.
+  // The terminal's line discipline as the program set it.
+  struct LineModes {
+    bool canonical = true;  // input by lines
+    bool echo = true;
+    bool signals = true;  // Ctrl+C, Ctrl+Z and Ctrl+\ raise signals
+  };
+  LineModes Modes() const;
+
+  // Reads output until `condition` holds, checking it after each read and every few
+  // milliseconds; returns when the output that made it hold was read.
   // Throws HarnessError naming `what`, with the screen, when the deadline passes first or the
   // program closes the terminal.
   Clock::time_point WaitFor(const std::function<bool(const VtScreen&)>& condition,
@@ -109,7 +123,8 @@ class PtySession {
 
   VtScreen screen_;
   int master_fd_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;         // the program, which signals go to
+  pid_t reaped_pid_ = -1;  // the child whose end is the program's: itself or its job's leader
   bool reaped_ = false;
   bool terminal_closed_ = false;
   ExitStatus status_;
