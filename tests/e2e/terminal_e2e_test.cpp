@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ const std::vector<std::string> kResetSequences = {
 
 class ProbeTest : public testing::Test {
  protected:
-  void Start(std::vector<std::string> env = {}) {
-    probe_.emplace(harness::SpawnOptions{.argv = {TERMINAL_PROBE}, .env = std::move(env)});
+  void Start(std::vector<std::string> env = {}, bool job_control = false) {
+    probe_.emplace(harness::SpawnOptions{
+        .argv = {TERMINAL_PROBE}, .env = std::move(env), .job_control = job_control});
     probe_->WaitForRow(kStatusRow, "Ready");
   }
 
@@ -46,11 +48,17 @@ class ProbeTest : public testing::Test {
     return text;
   }
 
-  void ExpectRestored(std::size_t mark) {
+  // The terminal as the probe found it: the reset sequences sent since `mark`, the screen and
+  // modes they undo, and unless the probe has set other ones since, the line discipline.
+  void ExpectRestored(std::size_t mark, bool line_discipline = true) {
     const std::string_view output = probe_->OutputSince(mark);
     for (const std::string& sequence : kResetSequences)
       EXPECT_NE(output.find(sequence), std::string_view::npos)
           << "reset sent no " << testing::PrintToString(sequence);
+    const PtySession::LineModes modes = probe_->Modes();
+    if (line_discipline) {
+      EXPECT_TRUE(modes.canonical && modes.echo && modes.signals) << "line discipline not restored";
+    }
     const VtScreen& screen = probe_->Screen();
     EXPECT_FALSE(screen.AlternateScreen());
     EXPECT_FALSE(screen.MouseReporting());
@@ -63,6 +71,8 @@ class ProbeTest : public testing::Test {
 
 TEST_F(ProbeTest, FirstFrameShowsTextColoursAndGlyphs) {
   Start();
+  const PtySession::LineModes modes = probe_->Modes();
+  EXPECT_FALSE(modes.canonical || modes.echo || modes.signals) << "not in raw mode";
   const VtScreen& screen = probe_->Screen();
   EXPECT_TRUE(screen.AlternateScreen());
   EXPECT_TRUE(screen.MouseReporting());
@@ -185,13 +195,46 @@ TEST_F(ProbeTest, CtrlLAndResumeRedrawTheWholeScreen) {
   }
 }
 
-TEST_F(ProbeTest, CtrlZGivesTheTerminalBackAndTakesItAgain) {
+// The state letter of a process, from /proc: 'T' while it is stopped.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto after_name = line.rfind(") ");
+  return after_name == std::string::npos ? '?' : line[after_name + 2];
+}
+
+TEST_F(ProbeTest, CtrlZStopsWithTheTerminalGivenBackAndFgDrawsItAgain) {
+  Start({}, true);
+  ExpectEvent("a", "Key Char U+0061");
+  const std::size_t mark = probe_->Mark();
+  probe_->Send("\x1a");
+  probe_->WaitForText("[harness: the program stopped]");
+  ExpectRestored(mark);
+  EXPECT_EQ(ProcessState(probe_->Pid()), 'T');
+
+  const std::size_t resumed = probe_->Mark();
+  probe_->Signal(SIGCONT);
+  probe_->WaitFor(
+      [](const VtScreen& screen) {
+        return screen.AlternateScreen() &&
+               screen.RowText(kStatusRow).find("Ready") != std::string::npos;
+      },
+      "the probe drawn again");
+  EXPECT_NE(probe_->OutputSince(resumed).find("\x1b[2J"), std::string_view::npos)
+      << "no full redraw";
+  EXPECT_EQ(Trimmed(probe_->RowText(kTypedRow)), "Typed: a");
+  EXPECT_TRUE(probe_->Screen().MouseReporting());
+  ExpectEvent("b", "Key Char U+0062");  // Ctrl+Z itself is no event
+}
+
+// Without a shell's job control, as a session leader, the probe leads an orphaned process group,
+// where the kernel drops the stop: it gives the terminal back and takes it again at once.
+TEST_F(ProbeTest, CtrlZWhereNoStopIsPossibleTakesTheTerminalAgain) {
   Start();
   probe_->Send("ab");
   probe_->WaitForRow(kTypedRow, "Typed: ab");
   const std::size_t mark = probe_->Mark();
-  // In the harness the probe leads an orphaned process group, where the kernel drops the stop;
-  // so it comes straight back, as after fg.
   probe_->Send("\x1a");
   probe_->WaitFor(
       [&](const VtScreen& screen) {
@@ -251,7 +294,13 @@ TEST_F(ProbeTest, WaitForKeyTakesOneKeyOnTheRestoredTerminal) {
   const std::size_t mark = probe_->Mark();
   probe_->Send("\x17");
   probe_->WaitForText("Press any key");
-  ExpectRestored(mark);
+  ExpectRestored(mark, false);  // the probe takes the key in a mode of its own
+  probe_->WaitFor(
+      [&](const VtScreen&) {
+        const PtySession::LineModes modes = probe_->Modes();
+        return !modes.canonical && !modes.echo;
+      },
+      "the probe to wait for a key");
   probe_->Send(harness::KeyBytes(rt::Key::F5));
   probe_->WaitForText("Key taken");
   const harness::ExitStatus status = probe_->WaitForExit();
