@@ -91,6 +91,31 @@ TEST_F(ProbeTest, FirstFrameShowsTextColoursAndGlyphs) {
   EXPECT_EQ(cursor.row, kTypedRow);
 }
 
+TEST_F(ProbeTest, OtherTerminalsAndLocalesGetTheirForms) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> env;
+    std::string frames;  // row 5
+    int bright_fg;       // colour 12 as the terminal shows it
+    bool bright_bold;
+    int bright_bg;  // colour 9 as a background
+  };
+  const Case cases[] = {
+      {"xterm, UTF-8", {}, "  ┌──┐ ╔══╗ ░▒▓█ ☺♥▲", 12, false, 9},
+      {"an 8-colour terminal", {"TERM=linux"}, "  ┌──┐ ╔══╗ ░▒▓█ ☺♥▲", 4, true, 1},
+      {"a Latin-1 locale", {"LANG=de_DE.ISO-8859-1"}, "  +--+ +==+ #### o*^", 12, false, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(c.env);
+    EXPECT_EQ(Trimmed(probe_->RowText(5)), c.frames);
+    const harness::VtCell light_red = probe_->At(2 + 12 * 3, 2);
+    EXPECT_EQ(light_red.fg, c.bright_fg);
+    EXPECT_EQ(light_red.bold, c.bright_bold);
+    EXPECT_EQ(probe_->At(2 + 9 * 3, 3).bg, c.bright_bg);
+  }
+}
+
 TEST_F(ProbeTest, KeysAndMouseArriveDecoded) {
   Start();
   struct Case {
