@@ -110,8 +110,8 @@ void TtyTerminal::SetUp() {
   SetModes(tty_fd_, raw, TCSANOW);
   tty::ArmRestore(tty_fd_, output_fd_, original_, profile_.reset);
   output_ += profile_.setup;
-  renderer_.Invalidate();
   CheckSize();
+  ShowAll();
 }
 
 void TtyTerminal::CheckSize() {
@@ -173,7 +173,6 @@ void TtyTerminal::Present(const Screen& screen, std::optional<CellPosition> curs
   have_screen_ = true;
   if (!tty::RestoreArmed()) {
     SetUp();
-    ShowAll();
   } else if (!too_small_) {
     output_ += renderer_.Render(screen, cursor);
   }
@@ -199,11 +198,12 @@ void TtyTerminal::HandleWake() {
   ssize_t got;
   while ((got = read(wake_read_fd_, bytes, sizeof bytes)) > 0 || (got < 0 && errno == EINTR))
     for (ssize_t i = 0; i < got; ++i) resume = resume || bytes[i] == char(tty::Wake::Resume);
-  if (resume)
+  if (resume) {
     SetUp();
-  else
+  } else {
     CheckSize();
-  ShowAll();
+    ShowAll();
+  }
   Flush();
 }
 
@@ -231,10 +231,7 @@ void TtyTerminal::HangUp() {
 std::optional<InputEvent> TtyTerminal::Read(int timeout_ms) {
   const std::int64_t start = NowMs();
   while (true) {
-    if (!tty::RestoreArmed()) {
-      SetUp();
-      ShowAll();
-    }
+    if (!tty::RestoreArmed()) SetUp();
     if (std::optional<InputEvent> event = TakeEvent()) return event;
     Flush();
     const std::int64_t now = NowMs();

@@ -43,6 +43,7 @@ class TtyTerminal final : public Terminal {
   static std::string SizeMessage(std::string_view program_title, int columns, int rows);
 
  private:
+  // Takes the terminal: raw mode, the setup sequences, and everything drawn anew.
   void SetUp();
   void CheckSize();
   void ShowAll();

@@ -202,6 +202,15 @@ TEST_F(ProbeTest, TooSmallShowsTheSizeAndBackShowsTheWholeScreen) {
   EXPECT_EQ(probe_->RowText(27), std::string(100, ' '));
 }
 
+TEST_F(ProbeTest, StartedTooSmallShowsTheSizeFirst) {
+  probe_.emplace(harness::SpawnOptions{.argv = {TERMINAL_PROBE}, .columns = 70, .rows = 24});
+  probe_->WaitForText("Terminal probe needs an 80x25 terminal; this one is 70x24.");
+  EXPECT_FALSE(probe_->Cursor().visible);
+  probe_->Resize(80, 25);
+  probe_->WaitForRow(kStatusRow, "Ready");
+  EXPECT_TRUE(probe_->Cursor().visible);
+}
+
 TEST_F(ProbeTest, CtrlLAndResumeRedrawTheWholeScreen) {
   Start();
   for (const auto& [name, action] :
