@@ -101,6 +101,8 @@ void WriteAll(int fd, const void* bytes, std::size_t length) {
 }
 
 [[noreturn]] void Exec(const ChildSetup& setup) {
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);  // programs crashed on purpose leave no core files behind
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
