@@ -1,0 +1,129 @@
+#include "tests/harness/vt_screen.h"
+
+#include <vterm.h>
+
+#include <stdexcept>
+#include <utility>
+
+#include "runtime/cp437.h"
+
+namespace harness {
+namespace {
+
+// ANSI counts red as 1 and blue as 4, the palette the other way round.
+int PaletteColour(const VTermColor& colour, bool is_default) {
+  if (is_default) return kDefaultColour;
+  if (!VTERM_COLOR_IS_INDEXED(&colour) || colour.indexed.idx > 15) return kOtherColour;
+  const int ansi = colour.indexed.idx;
+  return (ansi & 0b1010) | ((ansi & 1) << 2) | ((ansi & 4) >> 2);
+}
+
+}  // namespace
+
+struct VtCallbacks {
+  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<VtScreen*>(user);
+    switch (prop) {
+      case VTERM_PROP_CURSORVISIBLE:
+        self->cursor_visible_ = value->boolean;
+        break;
+      case VTERM_PROP_ALTSCREEN:
+        self->alternate_screen_ = value->boolean;
+        break;
+      case VTERM_PROP_MOUSE:
+        self->mouse_mode_ = value->number;
+        break;
+      default:
+        break;
+    }
+    return 1;
+  }
+  static void Output(const char* bytes, std::size_t length, void* user) {
+    static_cast<VtScreen*>(user)->replies_.append(bytes, length);
+  }
+};
+
+namespace {
+const VTermScreenCallbacks kScreenCallbacks = {
+    .settermprop = VtCallbacks::SetTermProp,
+};
+}  // namespace
+
+VtScreen::VtScreen(int columns, int rows) : columns_(columns), rows_(rows) {
+  vt_ = vterm_new(rows, columns);
+  if (vt_ == nullptr) throw std::runtime_error("libvterm cannot make a terminal");
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, VtCallbacks::Output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+}
+
+VtScreen::~VtScreen() {
+  vterm_free(vt_);
+}
+
+void VtScreen::Feed(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+  vterm_screen_flush_damage(screen_);
+}
+
+void VtScreen::Resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  vterm_set_size(vt_, rows, columns);
+}
+
+VtCell VtScreen::At(int column, int row) const {
+  VTermScreenCell cell{};
+  VtCell result;
+  if (!vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell)) return result;
+  result.text.clear();
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
+    rt::AppendUtf8(result.text, cell.chars[i]);
+  if (result.text.empty()) result.text = " ";
+  result.fg = PaletteColour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+  result.bg = PaletteColour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+  result.bold = cell.attrs.bold;
+  result.reverse = cell.attrs.reverse;
+  return result;
+}
+
+std::string VtScreen::RowText(int row) const {
+  std::string text;
+  for (int column = 0; column < columns_; ++column) text += At(column, row).text;
+  return text;
+}
+
+bool VtScreen::Contains(std::string_view text) const {
+  for (int row = 0; row < rows_; ++row)
+    if (RowText(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+VtCursor VtScreen::Cursor() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
+  return {position.col, position.row, cursor_visible_};
+}
+
+std::string VtScreen::TakeReplies() {
+  return std::exchange(replies_, {});
+}
+
+std::string VtScreen::Dump() const {
+  const VtCursor cursor = Cursor();
+  std::string dump = "screen " + std::to_string(columns_) + 'x' + std::to_string(rows_) +
+                     ", cursor at column " + std::to_string(cursor.column) + " row " +
+                     std::to_string(cursor.row) + (cursor.visible ? " (shown)" : " (hidden)") +
+                     (alternate_screen_ ? ", alternate screen" : ", normal screen") + ":\n";
+  for (int row = 0; row < rows_; ++row) {
+    const std::string number = std::to_string(row);
+    dump += std::string(2 - std::min<std::size_t>(2, number.size()), ' ') + number + " |" +
+            RowText(row) + "|\n";
+  }
+  return dump;
+}
+
+}  // namespace harness

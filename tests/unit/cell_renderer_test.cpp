@@ -1,0 +1,256 @@
+#include "runtime/cell_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "runtime/ascii_glyphs.h"
+#include "runtime/cp437.h"
+#include "tests/harness/vt_screen.h"
+
+namespace rt {
+namespace {
+
+// What a terminal must show for a cell: its glyph, its background, and its foreground unless it
+// is blank. On 8 colours a bright foreground is bold and a bright background its normal form.
+void ExpectShows(const harness::VtScreen& vt, const Screen& screen, const RenderOptions& options,
+                 const std::string& step) {
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const Cell& cell = screen.At(column, row);
+      const harness::VtCell shown = vt.At(column, row);
+      std::string glyph;
+      if (options.glyphs == GlyphSet::Ascii)
+        glyph = std::string(1, AsciiGlyph(cell.glyph));
+      else
+        AppendUtf8(glyph, Cp437ToUnicode(cell.glyph));
+      const bool eight = options.depth == ColourDepth::Eight;
+      const std::string where =
+          step + " at column " + std::to_string(column) + " row " + std::to_string(row);
+      ASSERT_EQ(shown.text, glyph) << where;
+      ASSERT_EQ(shown.bg, eight ? cell.bg & 7 : cell.bg) << where;
+      if (cell.glyph == ' ' || cell.glyph == 0) continue;
+      ASSERT_EQ(shown.fg, eight ? cell.fg & 7 : cell.fg) << where;
+      if (eight) {
+        ASSERT_EQ(shown.bold, cell.fg >= 8) << where;
+      }
+    }
+  }
+}
+
+// A screen as the runtime draws them: a desktop, a few boxes of text, and random cells.
+class RandomScreens {
+ public:
+  explicit RandomScreens(unsigned seed) : random_(seed) {}
+
+  void Change(Screen& screen) {
+    switch (Pick(4)) {
+      case 0: {  // a box of one colour
+        const Cell cell{Glyph(), Colour(), Colour()};
+        screen.Fill(Pick(80), Pick(25), 1 + Pick(30), 1 + Pick(8), cell);
+        break;
+      }
+      case 1: {  // a line of text
+        std::string text;
+        for (int i = Pick(20); i >= 0; --i) text += static_cast<char>(Glyph());
+        screen.PutText(Pick(80), Pick(25), text, Colour(), Colour());
+        break;
+      }
+      case 2:  // a few scattered cells
+        for (int i = Pick(6); i >= 0; --i)
+          screen.Put(Pick(80), Pick(25), Cell{Glyph(), Colour(), Colour()});
+        break;
+      default:  // a cell at the right edge, where the cursor may wrap
+        screen.Put(79, Pick(25), Cell{Glyph(), Colour(), Colour()});
+        break;
+    }
+  }
+
+  std::optional<CellPosition> Cursor() {
+    if (Pick(3) == 0) return std::nullopt;
+    return CellPosition{Pick(80), Pick(25)};
+  }
+
+ private:
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+  std::uint8_t Colour() { return static_cast<std::uint8_t>(Pick(16)); }
+  std::uint8_t Glyph() {
+    // Mostly text and blanks, sometimes any byte at all.
+    if (Pick(4) == 0) return ' ';
+    return static_cast<std::uint8_t>(Pick(3) == 0 ? Pick(256) : 'a' + Pick(26));
+  }
+  std::mt19937 random_;
+};
+
+TEST(CellRenderer, TerminalShowsEveryScreenOfASequence) {
+  struct Case {
+    std::string name;
+    RenderOptions options;
+  };
+  const Case cases[] = {
+      {"16 colours, UTF-8", {}},
+      {"8 colours", {.depth = ColourDepth::Eight}},
+      {"ASCII", {.glyphs = GlyphSet::Ascii}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CellRenderer renderer(c.options);
+    harness::VtScreen vt(kScreenColumns, kScreenRows);
+    RandomScreens random(7);
+    Screen screen;
+    for (int step = 0; step < 300; ++step) {
+      random.Change(screen);
+      if (step % 100 == 50) renderer.Invalidate();
+      const std::optional<CellPosition> cursor = random.Cursor();
+      vt.Feed(renderer.Render(screen, cursor));
+      ExpectShows(vt, screen, c.options, "step " + std::to_string(step));
+      if (HasFatalFailure()) return;
+      ASSERT_EQ(vt.Cursor().visible, cursor.has_value()) << "step " << step;
+      if (cursor) {
+        ASSERT_EQ(vt.Cursor().column, cursor->column) << "step " << step;
+        ASSERT_EQ(vt.Cursor().row, cursor->row) << "step " << step;
+      }
+    }
+  }
+}
+
+// A text box as the runtime draws one: black on white "abc" at column 10 of row 5, the caret
+// after it, on a desktop of blanks.
+class TextBoxScreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    screen_.Fill(0, 0, kScreenColumns, kScreenRows, Cell{' ', 7, 1});
+    screen_.PutText(10, 5, "abc", 0, 7);
+    renderer_.Render(screen_, CellPosition{13, 5});
+  }
+  std::string Type(char ch, int column) {
+    screen_.Put(column, 5, Cell{static_cast<std::uint8_t>(ch), 0, 7});
+    return renderer_.Render(screen_, CellPosition{column + 1, 5});
+  }
+  Screen screen_;
+  CellRenderer renderer_;
+};
+
+TEST_F(TextBoxScreen, TypingAtTheEndSendsTheCharacterAndNothingElse) {
+  // The colours were the desktop's after the full repaint: only the background changes.
+  EXPECT_EQ(Type('d', 13), "\x1b[47md");
+  EXPECT_EQ(Type('e', 14), "e");
+  EXPECT_EQ(renderer_.Render(screen_, CellPosition{15, 5}), "");
+}
+
+TEST_F(TextBoxScreen, MovesTheCursorTheCheapestWay) {
+  Type('d', 13);  // the caret at column 14, the colours black on white
+  struct Case {
+    CellPosition from, to;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {{14, 5}, {13, 5}, "\b"},       // one left
+      {{14, 5}, {12, 5}, "\b\b"},     // a few left
+      {{14, 5}, {15, 5}, "\x1b[C"},   // right over a cell of other colours
+      {{10, 5}, {13, 5}, "abc"},      // right over cells of the colours set: written again
+      {{14, 5}, {14, 6}, "\n"},       // one down
+      {{14, 5}, {14, 3}, "\x1b[2A"},  // up
+      {{14, 5}, {14, 4}, "\x1bM"},    // one up
+      {{14, 5}, {0, 6}, "\n\r"},      // start of the next row
+      {{14, 5}, {40, 20}, "\x1b[21;41H"}, {{14, 5}, {0, 0}, "\x1b[H"},
+  };
+  for (const Case& c : cases) {
+    renderer_.Render(screen_, c.from);
+    EXPECT_EQ(renderer_.Render(screen_, c.to), c.bytes)
+        << "from column " << c.from.column << " to column " << c.to.column << " row " << c.to.row;
+  }
+}
+
+TEST(CellRenderer, SendsTheFewestColoursForARunOfCells) {
+  Screen screen;
+  CellRenderer renderer;
+  renderer.Render(screen, std::nullopt);
+  screen.PutText(0, 3, "OK", 15, 2);
+  screen.PutText(5, 3, "  ", 4, 2);  // blanks keep the foreground that is set
+  screen.PutText(7, 3, "x", 15, 2);
+  EXPECT_EQ(renderer.Render(screen, std::nullopt), "\x1b[4H\x1b[97;42mOK\x1b[6G  x");
+}
+
+// The SGR codes of each palette colour: against ANSI, blue and red, cyan and brown trade places.
+TEST(CellRenderer, MapsThePaletteToAnsiColours) {
+  struct Case {
+    int colour;
+    std::string sixteen_fg, sixteen_bg, eight_fg, eight_bg;
+  };
+  const Case cases[] = {
+      {0, "30", "40", "30", "40"},     {1, "34", "44", "34", "44"},
+      {2, "32", "42", "32", "42"},     {3, "36", "46", "36", "46"},
+      {4, "31", "41", "31", "41"},     {5, "35", "45", "35", "45"},
+      {6, "33", "43", "33", "43"},     {7, "37", "47", "37", "47"},
+      {8, "90", "100", "1;30", "40"},  {9, "94", "104", "1;34", "44"},
+      {10, "92", "102", "1;32", "42"}, {11, "96", "106", "1;36", "46"},
+      {12, "91", "101", "1;31", "41"}, {13, "95", "105", "1;35", "45"},
+      {14, "93", "103", "1;33", "43"}, {15, "97", "107", "1;37", "47"},
+  };
+  for (const Case& c : cases) {
+    const auto colour = static_cast<std::uint8_t>(c.colour);
+    Screen screen;
+    screen.Put(0, 0, Cell{'X', colour, colour});
+    const std::string sixteen = CellRenderer().Render(screen, std::nullopt);
+    EXPECT_NE(sixteen.find("\x1b[" + c.sixteen_fg + ';' + c.sixteen_bg + "mX"), std::string::npos)
+        << "colour " << c.colour << " in " << testing::PrintToString(sixteen);
+    const std::string eight =
+        CellRenderer({.depth = ColourDepth::Eight}).Render(screen, std::nullopt);
+    EXPECT_NE(eight.find("\x1b[" + c.eight_fg + ';' + c.eight_bg + "mX"), std::string::npos)
+        << "colour " << c.colour << " in " << testing::PrintToString(eight);
+  }
+}
+
+TEST(CellRenderer, EightColoursTurnBoldOffThroughAReset) {
+  Screen screen;
+  CellRenderer renderer({.depth = ColourDepth::Eight});
+  renderer.Render(screen, std::nullopt);
+  screen.PutText(0, 0, "A", 14, 1);
+  screen.PutText(1, 0, "b", 6, 1);
+  EXPECT_EQ(renderer.Render(screen, std::nullopt), "\x1b[H\x1b[1;33;44mA\x1b[0;33;44mb");
+}
+
+TEST(CellRenderer, AsciiStandInsArePrintableAndFramesBecomePlusMinusBar) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = AsciiGlyph(static_cast<std::uint8_t>(byte));
+    EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "byte " << byte;
+  }
+  struct Case {
+    std::uint8_t byte;
+    char ascii;
+  };
+  const Case cases[] = {
+      {0xda, '+'}, {0xbf, '+'}, {0xc0, '+'}, {0xd9, '+'}, {0xc4, '-'}, {0xb3, '|'},
+      {0xc9, '+'}, {0xcd, '='}, {0xba, '|'}, {0xc5, '+'}, {0x82, 'e'}, {0x80, 'C'},
+      {0xdb, '#'}, {0xb0, '#'}, {0x1e, '^'}, {0x10, '>'}, {0x00, ' '}, {'A', 'A'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AsciiGlyph(c.byte), c.ascii) << "byte " << int(c.byte);
+}
+
+TEST(CellRenderer, RepaintsWholeOnlyAtTheStartAndWhenInvalidated) {
+  Screen screen;
+  screen.PutText(0, 0, "hello", 7, 1);
+  CellRenderer renderer;
+  const std::string first = renderer.Render(screen, std::nullopt);
+  EXPECT_EQ(first.rfind("\x1b[?2026h\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
+  EXPECT_EQ(renderer.Render(screen, std::nullopt), "");
+  renderer.Invalidate();
+  EXPECT_EQ(renderer.Render(screen, std::nullopt), first);
+}
+
+TEST(CellRenderer, ShowsAndHidesTheCursorOnlyWhenThatChanges) {
+  Screen screen;
+  CellRenderer renderer;
+  renderer.Render(screen, std::nullopt);
+  EXPECT_EQ(renderer.Render(screen, std::nullopt), "");
+  EXPECT_EQ(renderer.Render(screen, CellPosition{3, 0}), "\x1b[1;4H\x1b[?25h");
+  EXPECT_EQ(renderer.Render(screen, CellPosition{3, 0}), "");
+  EXPECT_EQ(renderer.Render(screen, std::nullopt), "\x1b[?25l");
+  EXPECT_EQ(renderer.Render(screen, CellPosition{80, 0}), "") << "a caret off the screen is hidden";
+}
+
+}  // namespace
+}  // namespace rt

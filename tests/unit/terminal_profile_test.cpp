@@ -1,0 +1,101 @@
+#include "runtime/terminal_profile.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/tty_terminal.h"
+
+namespace rt {
+namespace {
+
+TEST(TerminalProfile, SixteenColoursWhereTheTerminalHasThem) {
+  struct Case {
+    const char* term;
+    ColourDepth depth;
+  };
+  const Case cases[] = {
+      {"xterm", ColourDepth::Sixteen},  // its entry says 8; nearly every emulator shows 16
+      {"xterm-256color", ColourDepth::Sixteen},
+      {"xterm-color", ColourDepth::Sixteen},
+      {"screen", ColourDepth::Sixteen},
+      {"screen-256color", ColourDepth::Sixteen},
+      {"tmux-256color", ColourDepth::Sixteen},
+      {"rxvt-unicode-256color", ColourDepth::Sixteen},  // by its entry
+      {"linux", ColourDepth::Eight},
+      {"vt100", ColourDepth::Eight},
+      {"no-such-terminal", ColourDepth::Eight},
+      {"", ColourDepth::Eight},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ProfileFor(c.term, true).render.depth, c.depth) << "TERM=" << c.term;
+}
+
+TEST(TerminalProfile, SetUpAndResetUndoEachOther) {
+  const TerminalProfile xterm = ProfileFor("xterm-256color", true);
+  for (const char* mode : {"1049", "1000", "1002", "1006", "2004"}) {
+    EXPECT_NE(xterm.setup.find(std::string("\x1b[?") + mode + 'h'), std::string::npos) << mode;
+    EXPECT_NE(xterm.reset.find(std::string("\x1b[?") + mode + 'l'), std::string::npos) << mode;
+  }
+  EXPECT_NE(xterm.reset.find("\x1b[0m"), std::string::npos);
+  EXPECT_NE(xterm.reset.find("\x1b[?25h"), std::string::npos);
+  EXPECT_EQ(xterm.render.glyphs, GlyphSet::Utf8);
+  EXPECT_EQ(ProfileFor("xterm-256color", false).render.glyphs, GlyphSet::Ascii);
+
+  // A terminal without an alternate screen is cleared on the way out.
+  const TerminalProfile linux_console = ProfileFor("linux", true);
+  EXPECT_EQ(linux_console.setup.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(linux_console.reset.find("\x1b[2J"), std::string::npos);
+}
+
+TEST(TerminalProfile, LocaleDecidesUtf8FromTheFirstVariableSet) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "en_US.UTF-8", true},
+      {nullptr, nullptr, "C.utf8", true},
+      {nullptr, "UTF-8", nullptr, true},
+      {nullptr, nullptr, "de_DE.ISO-8859-1", false},
+      {"C", nullptr, "en_US.UTF-8", false},
+      {"", "C.UTF-8", "C", true},  // an empty variable counts as not set
+      {nullptr, nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LocaleIsUtf8(c.lc_all, c.lc_ctype, c.lang), c.utf8)
+        << (c.lc_all ? c.lc_all : "-") << ' ' << (c.lc_ctype ? c.lc_ctype : "-") << ' '
+        << (c.lang ? c.lang : "-");
+  }
+}
+
+TEST(TerminalProfile, EscDelayFromTheEnvironment) {
+  struct Case {
+    const char* value;
+    int ms;
+  };
+  const Case cases[] = {
+      {nullptr, 25}, {"100", 100}, {"0", 0},     {"", 25},
+      {"abc", 25},   {"-5", 25},   {"12ms", 25}, {"99999999", 10000},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(EscDelayFrom(c.value), c.ms) << (c.value ? c.value : "unset");
+}
+
+TEST(TtyTerminal, SizeMessageTakesTheLongestFormThatFits) {
+  struct Case {
+    int columns, rows;
+    std::string message;
+  };
+  const Case cases[] = {
+      {79, 25, "Tolvek Ship Editor needs an 80x25 terminal; this one is 79x25."},
+      {60, 20, "Tolvek Ship Editor needs 80x25; this is 60x20."},
+      {40, 10, "Needs 80x25; this is 40x10."},
+      {12, 3, "Needs 80x25;"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TtyTerminal::SizeMessage("Tolvek Ship Editor", c.columns, c.rows), c.message);
+}
+
+}  // namespace
+}  // namespace rt
