@@ -1,11 +1,14 @@
 // The command line of the editor, and its start.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "forms/editor.h"
 #include "runtime/files.h"
 #include "runtime/runtime_error.h"
+#include "runtime/tty_terminal.h"
 #include "ship/overlay_io.h"
 #include "ship/table_csv.h"
 
@@ -60,17 +63,23 @@ int Dump() {
   return Print(ship::TableToCsv(overlay.release, overlay.table));
 }
 
-// Stands in for the editor until its forms exist: the release found and the table.
-int ShowOverlay() {
-  const Overlay overlay = ReadOverlay();
-  const auto& marker = ship::flight_ovl::MarkerOf(overlay.release);
-  return Print(std::string(marker.found_text) + "\n" + std::string(marker.edition_text) + "\n\n" +
-               ship::TableToCsv(overlay.release, overlay.table));
+// The editor on this process's terminal. An error the editor reports itself (a file error at
+// start-up) ends it with its exit code; one before the terminal is taken is a plain message.
+int EditOverlay() {
+  std::optional<rt::TtyTerminal> terminal;
+  try {
+    terminal.emplace("Tolvek Ship Editor");
+  } catch (const rt::RuntimeError& error) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    return 1;
+  }
+  forms::Editor editor(*terminal, kFileName);
+  return editor.Run();
 }
 
 int Run(int argc, char** argv) {
   const std::string_view option = argc == 2 ? argv[1] : "";
-  if (argc == 1) return ShowOverlay();
+  if (argc == 1) return EditOverlay();
   if (option == "--dump") return Dump();
   if (option == "--help") return Print(kUsage);
   if (option == "--version") return Print(std::string(kProgram) + " " + TOLVEK_VERSION + "\n");

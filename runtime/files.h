@@ -55,6 +55,11 @@ class FileTable {
   void OpenReadOnly(std::string_view name, int number);
 
   bool IsOpen(int number) const { return open_.contains(number); }
+  // True once a write has been attempted on the open file, whether or not it got through.
+  bool Written(int number) const {
+    const auto file = open_.find(number);
+    return file != open_.end() && file->second.written;
+  }
 
   // count bytes from position (counted from 1). What lies beyond the end of the file reads as
   // zero bytes, without an error.

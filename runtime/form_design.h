@@ -116,14 +116,18 @@ constexpr bool NameEquals(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The place of the control with this name (letter case ignored), 0 for the form's own name,
-// -1 when the design has no such name. Usable at compile time, so that a form's procedures
-// can name their controls without repeating the design's order.
-constexpr int PlaceOf(const FormDesign& design, std::string_view name) {
-  if (NameEquals(design.form.name, name)) return 0;
-  for (std::size_t i = 0; i < design.controls.size(); ++i)
-    if (NameEquals(design.controls[i].name, name)) return static_cast<int>(i) + 1;
+// The place of the control with this name (letter case ignored) in a design's control list,
+// -1 when it has no such name. Usable at compile time, so that a form's procedures can name
+// their controls without repeating the design's order.
+constexpr int PlaceOf(std::span<const ControlDesign> controls, std::string_view name) {
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    if (NameEquals(controls[i].name, name)) return static_cast<int>(i) + 1;
   return -1;
+}
+
+// As above, and 0 for the form's own name.
+constexpr int PlaceOf(const FormDesign& design, std::string_view name) {
+  return NameEquals(design.form.name, name) ? 0 : PlaceOf(design.controls, name);
 }
 
 }  // namespace rt

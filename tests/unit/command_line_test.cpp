@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ship/table_csv.h"
-#include "tests/unit/processes.h"
-#include "tests/unit/scratch_folder.h"
+#include "tests/support/processes.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
 
 namespace {
@@ -46,8 +46,9 @@ TEST(CommandLine, AnswersEachOptionAndLeavesTheFileAsItWas) {
       {{"--dump"}, Overlay::V1_1, 0, v1_1_csv, ""},
       {{"--dump"}, Overlay::Missing, 1, "", "tolvek-ship-editor: FLIGHT.OVL: File not found\n"},
       {{"--dump"}, Overlay::Unrecognised, 1, "", "tolvek-ship-editor: FLIGHT.OVL: no version"},
-      {{}, Overlay::V1_0, 0, "Found FLIGHT.OVL V1.0...\n(Original TOLVEK version)\n\nRelease,", ""},
-      {{}, Overlay::Missing, 1, "", "tolvek-ship-editor: FLIGHT.OVL: File not found\n"},
+      // The editor needs a terminal, and without one opens nothing.
+      {{}, Overlay::V1_0, 1, "", "tolvek-ship-editor: Tolvek Ship Editor needs a terminal\n"},
+      {{}, Overlay::Missing, 1, "", "tolvek-ship-editor: Tolvek Ship Editor needs a terminal\n"},
       {{"--bogus"}, Overlay::Missing, 2, "", "usage: tolvek-ship-editor"},
       {{"--dump", "--help"}, Overlay::V1_0, 2, "", "usage: tolvek-ship-editor"},
       {{"FLIGHT.OVL"}, Overlay::V1_0, 2, "", "usage: tolvek-ship-editor"},

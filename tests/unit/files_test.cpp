@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "runtime/runtime_error.h"
-#include "tests/unit/processes.h"
-#include "tests/unit/scratch_folder.h"
+#include "tests/support/processes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/runtime_error.h"
-#include "tests/unit/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
 
 namespace {

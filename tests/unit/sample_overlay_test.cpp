@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ship/overlay_io.h"
-#include "tests/unit/processes.h"
-#include "tests/unit/scratch_folder.h"
+#include "tests/support/processes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/unit/processes.h"
+#include "tests/support/processes.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -60,6 +60,13 @@ std::string WhyNoUnprivilegedUser() {
   if (::geteuid() == 0 && ::getpwnam("nobody") == nullptr)
     return "running as root without a user nobody";
   return "";
+}
+
+void GiveToUnprivilegedUser(const std::string& path) {
+  if (::geteuid() != 0) return;
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || ::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+    throw std::runtime_error("cannot give " + path + " to nobody");
 }
 
 std::string InChildProcess(const std::function<std::string()>& body, Identity identity) {

@@ -1,4 +1,4 @@
-#include "tests/unit/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <sys/stat.h>
 

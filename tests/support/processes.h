@@ -17,6 +17,10 @@ std::string InChildProcess(const std::function<std::string()>& body,
 // Why Identity::Unprivileged cannot work here, or an empty text when it can.
 std::string WhyNoUnprivilegedUser();
 
+// Makes the unprivileged user the owner of the file when this process is root, so that a child
+// running as that user may change its mode.
+void GiveToUnprivilegedUser(const std::string& path);
+
 struct ProgramRun {
   int exit_code;  // -1 when the program did not exit normally
   std::string out;
