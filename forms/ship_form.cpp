@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "forms/commit_rules.h"
 #include "forms/editor_data.h"
 #include "forms/weapons_form.h"
 #include "runtime/files.h"
@@ -171,11 +172,6 @@ constexpr ShipBox kShipBoxes[kShipBoxCount] = {
     {Place("tbCPFileName"), ShipField::CPFileName},
 };
 
-// A number outside (0, 32000) is replaced by this text, whose value is then stored.
-constexpr double kRangeLow = 0.0;
-constexpr double kRangeHigh = 32000.0;
-constexpr std::string_view kRangeReplacement = "32000";
-
 constexpr std::string_view kCr = "\r";
 constexpr std::string_view kVersionTitle = "Version Info...";
 constexpr std::string_view kSaveTitle = "Save Changes...";
@@ -187,24 +183,21 @@ void SetBoxText(rt::Runtime& rt, int place, std::string_view text) {
   rt.SetProperty(kShipForm, place, TextProperty::Text, text);
 }
 
-// Length cap: a box holding more than the field's width is cut in the box itself first.
+// A box whose text the commit changes (a name cut to its field, a number out of range) shows
+// the change.
 template <std::size_t N>
 void CommitBox(rt::Runtime& rt, int place, rt::FixedText<N>& field) {
   const std::string text = BoxText(rt, place);
-  if (rt::TextLength(text) >= N + 1) SetBoxText(rt, place, rt::LeftText(text, N));
-  rt::StoreFixedText(field, BoxText(rt, place));
+  const std::string kept = CapLength(text, N);
+  if (kept != text) SetBoxText(rt, place, kept);
+  rt::StoreFixedText(field, kept);
 }
 
-// Range rule: a value of 0 or less, of 32000 or more, or no number at all becomes 32000, and
-// the box shows it.
 void CommitBox(rt::Runtime& rt, int place, std::int16_t& field) {
-  const double value = rt::TextToNumber(BoxText(rt, place));
-  if (value > kRangeLow && value < kRangeHigh) {
-    field = rt::RoundToInt16(value);
-    return;
-  }
-  SetBoxText(rt, place, kRangeReplacement);
-  field = rt::RoundToInt16(rt::TextToNumber(BoxText(rt, place)));
+  const std::string text = BoxText(rt, place);
+  const RangeCommit commit = CommitShipValue(text);
+  if (commit.box_text != text) SetBoxText(rt, place, commit.box_text);
+  field = commit.value;
 }
 
 // Stores the boxes the user has edited into the current ship's record. A box that still holds

@@ -1,7 +1,9 @@
 #include "forms/weapons_form.h"
 
+#include <string>
 #include <string_view>
 
+#include "forms/commit_rules.h"
 #include "forms/editor_data.h"
 #include "runtime/forms_runtime.h"
 #include "runtime/values.h"
@@ -119,9 +121,6 @@ constexpr SlotBox kSlotBoxes[] = {
     {"tbProjCount", SlotField::ProjCount},
 };
 
-// Projectile counts above this are stored as it; the comparison is made before rounding.
-constexpr double kMaxProjCount = 255.0;
-
 constexpr int kFirstSlot = 0;
 constexpr int kLastSlot = ship::flight_ovl::kSlots - 1;
 
@@ -132,11 +131,8 @@ ship::WeaponSlot& ShownSlot(EditorData& data) {
 void CommitSlot(rt::Runtime& rt) {
   ship::WeaponSlot& slot = ShownSlot(Data(rt));
   for (const SlotBox& box : kSlotBoxes) {
-    const double value =
-        rt::TextToNumber(rt.GetProperty(kWeaponsForm, Place(box.name), TextProperty::Text));
-    const bool capped = box.field == SlotField::ProjCount && value > kMaxProjCount;
-    ship::SlotValue(slot, box.field) =
-        capped ? static_cast<std::int16_t>(kMaxProjCount) : rt::RoundToInt16(value);
+    const std::string text = rt.GetProperty(kWeaponsForm, Place(box.name), TextProperty::Text);
+    ship::SlotValue(slot, box.field) = CommitSlotValue(text, box.field == SlotField::ProjCount);
   }
 }
 
