@@ -142,8 +142,8 @@ int Main(int argc, char** argv) {
   PrintSteps(scenario, editor_runs);
   std::printf(
       "\nA frame's time and a step's latency run to the last byte of its output, read once the "
-      "output has been quiet for %d ms. Esc waits %d ms to be told from the start of a key's "
-      "sequence (ESCDELAY).\n",
+      "output has been quiet for %d ms. Only Ctrl+L, a resize and a resume may repaint the whole "
+      "screen. Esc waits %d ms to be told from the start of a key's sequence (ESCDELAY).\n",
       bench::kQuietMs, rt::EscDelayFrom(nullptr));
   return 0;
 }
