@@ -15,7 +15,10 @@ enum class Role : std::uint8_t {
   AccessKey = 4,  // the access key letter in captions on forms and in boxes
   FocusBg = 5,    // focused list item, focused button
   FocusFg = 6,
-  SelectionBg = 7,  // selected item of a list without the focus
+  // Selected item of a list without the focus. A background of its own would make every
+  // cell of the item's row change as the focus comes and goes, so by default it shares the
+  // focus's and shows in plain rather than bright text.
+  SelectionBg = 7,
   SelectionFg = 8,
   MenuBg = 9,
   MenuFg = 10,
@@ -42,7 +45,7 @@ class ColourScheme {
       8,  7,   // inactive title bar: white on dark grey
       4,       // access keys: red
       1,  15,  // focus: bright white on blue
-      8,  15,  // selection without focus: bright white on dark grey
+      1,  7,   // selection without focus: white on blue
       2,  15,  // menus: bright white on green
       0,  15,  // menu highlight: bright white on black
       8,       // disabled: dark grey

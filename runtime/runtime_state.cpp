@@ -234,9 +234,7 @@ std::optional<CellPosition> Runtime::State::Caret() const {
   const Form* form = Active();
   if (!boxes.empty() || menu.mode != MenuMode::Closed || form == nullptr || form->focus() == 0)
     return std::nullopt;
-  const auto* box = dynamic_cast<const TextBox*>(&form->at(form->focus()));
-  if (box == nullptr) return std::nullopt;
-  return box->CaretCell(form->ScreenRect(form->focus()));
+  return form->at(form->focus()).CaretCell(form->ScreenRect(form->focus()));
 }
 
 }  // namespace rt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "runtime/form_design.h"
 #include "runtime/input_event.h"
 #include "runtime/screen.h"
+#include "runtime/terminal.h"
 
 namespace rt {
 
@@ -58,6 +60,9 @@ class Control {
   void set_caption(std::string_view caption);
 
   virtual void Draw(const Paint& paint) const = 0;
+  // Where the terminal's cursor shows while the control, lying at `rect`, has the focus: where
+  // typing goes. Nothing: the cursor is hidden.
+  virtual std::optional<CellPosition> CaretCell(const Rect&) const { return std::nullopt; }
   virtual Reaction OnKey(const KeyEvent&) { return Reaction::Ignored; }
   virtual Reaction OnMouse(const ControlMouse&) { return Reaction::Ignored; }
 

@@ -54,7 +54,9 @@ void ListBox::Draw(const Paint& p) const {
                        : Colours{p.scheme[Role::SelectionFg], p.scheme[Role::SelectionBg]};
     }
     const int screen_row = p.rect.top + 1 + row;
-    p.screen.Fill(p.rect.left + 1, screen_row, width, 1, Cell{' ', line.fg, line.bg});
+    // Blanks show only their background: in the list's own foreground they stay the same cells
+    // whether or not the list has the focus.
+    p.screen.Fill(p.rect.left + 1, screen_row, width, 1, Cell{' ', colours.fg, line.bg});
     // One blank before the text keeps the highlight bar off the frame.
     if (index < count())
       p.screen.PutText(p.rect.left + 2, screen_row,
@@ -62,6 +64,12 @@ void ListBox::Draw(const Paint& p) const {
                        line.bg);
   }
   if (HasScrollBar()) DrawScrollBar(p, colours);
+}
+
+std::optional<CellPosition> ListBox::CaretCell(const Rect& rect) const {
+  if (selected_ < top_ || selected_ >= top_ + Rows()) return std::nullopt;
+  return CellPosition{std::min(rect.left + 2, rect.left + rect.width - 2),
+                      rect.top + 1 + selected_ - top_};
 }
 
 void ListBox::DrawScrollBar(const Paint& p, Colours colours) const {

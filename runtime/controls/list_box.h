@@ -9,7 +9,8 @@ namespace rt {
 
 // A frame around rows of items, with a scroll bar inside the right edge of the frame when the
 // items do not fit. The selected item is highlighted, more strongly while the list has the
-// focus. Every move of the selection by key or mouse asks for a click.
+// focus, when the cursor also sits on it. Every move of the selection by key or mouse asks for
+// a click.
 class ListBox : public Control {
  public:
   using Control::Control;
@@ -24,6 +25,8 @@ class ListBox : public Control {
   bool Select(int index);
 
   void Draw(const Paint& paint) const override;
+  // On the first letter of the selected item, while it is in view: a typed letter moves there.
+  std::optional<CellPosition> CaretCell(const Rect& rect) const override;
   Reaction OnKey(const KeyEvent& key) override;
   Reaction OnMouse(const ControlMouse& mouse) override;
 

@@ -32,8 +32,8 @@ void TextBox::SetSelLength(int length) {
   KeepCaretInView();
 }
 
-CellPosition TextBox::CaretCell(const Rect& rect) const {
-  return {rect.left + 1 + caret_ - scroll_, rect.top + rect.height / 2};
+std::optional<CellPosition> TextBox::CaretCell(const Rect& rect) const {
+  return CellPosition{rect.left + 1 + caret_ - scroll_, rect.top + rect.height / 2};
 }
 
 void TextBox::MoveCaret(int to, bool extend) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "runtime/controls/control.h"
-#include "runtime/terminal.h"
 
 namespace rt {
 
@@ -27,10 +26,9 @@ class TextBox : public Control {
   // to the end of the selection.
   void SetSelLength(int length);
 
-  // The screen cell of the caret when the box lies at `rect`.
-  CellPosition CaretCell(const Rect& rect) const;
-
   void Draw(const Paint& paint) const override;
+  // The caret.
+  std::optional<CellPosition> CaretCell(const Rect& rect) const override;
   Reaction OnKey(const KeyEvent& key) override;
   Reaction OnMouse(const ControlMouse& mouse) override;
 

@@ -97,6 +97,8 @@ class PtySession {
   Clock::time_point WaitForRow(int row, std::string_view text, int deadline_ms = kDeadlineMs);
   // Reads output until none has come for quiet_ms.
   void WaitForQuiet(int quiet_ms, int deadline_ms = kDeadlineMs);
+  // When the latest output was read: after WaitForQuiet, when the program's last burst ended.
+  Clock::time_point LastOutputTime() const { return last_read_; }
 
   // Every byte the program wrote, and how many so far: a mark for counting the bytes of a step.
   const std::string& Output() const { return output_; }

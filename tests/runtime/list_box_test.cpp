@@ -158,14 +158,21 @@ TEST_F(ListBoxTest, DrawsItemsScrollBarAndTheHighlight) {
     EXPECT_EQ(Cells(terminal, 2, 5, 14), "│ date      ▼│");
     EXPECT_EQ(Cells(terminal, 2, 6, 14), "└────────────┘");
     EXPECT_EQ(terminal.At(3, 2), (Cell{' ', 0, 7}));
-    EXPECT_EQ(terminal.At(3, 3), (Cell{' ', 15, 1}));  // focused: the strong highlight
-    EXPECT_EQ(terminal.At(13, 3), (Cell{' ', 15, 1}));
+    EXPECT_EQ(terminal.At(3, 3), (Cell{' ', 0, 1}));
+    EXPECT_EQ(terminal.At(13, 3), (Cell{' ', 0, 1}));
+    // Focused: bright letters, and the cursor on the first of them.
     EXPECT_EQ(terminal.At(4, 3), (Cell{'b', 15, 1}));
-    EXPECT_EQ(terminal.cursor(), std::nullopt);
+    ASSERT_TRUE(terminal.cursor().has_value());
+    EXPECT_EQ(terminal.cursor()->column, 4);
+    EXPECT_EQ(terminal.cursor()->row, 3);
     terminal.Key(Key::Tab);
   });
   terminal.AtIdle([&] {
-    EXPECT_EQ(terminal.At(4, 3), (Cell{'b', 15, 8}));  // without the focus: the weaker one
+    // Without the focus: plain letters on the same bar, whose blanks do not change.
+    EXPECT_EQ(terminal.At(4, 3), (Cell{'b', 7, 1}));
+    EXPECT_EQ(terminal.At(3, 3), (Cell{' ', 0, 1}));
+    EXPECT_EQ(terminal.At(13, 3), (Cell{' ', 0, 1}));
+    EXPECT_EQ(terminal.cursor(), std::nullopt);  // on the button
     terminal.Key(Key::Tab);
     terminal.Key(Key::End);
   });
@@ -175,6 +182,38 @@ TEST_F(ListBoxTest, DrawsItemsScrollBarAndTheHighlight) {
     EXPECT_EQ(Cells(terminal, 2, 5, 14), "│ grape     ▼│");
   });
   RunToEnd(kForm);
+}
+
+TEST_F(ListBoxTest, TheCursorSitsOnTheSelectedItemWhileItIsInView) {
+  struct Case {
+    const char* what;
+    int selected;
+    std::function<void(MemoryTerminal&)> script;
+    std::optional<int> row;  // of the cursor, at column 4; nothing: hidden
+  };
+  const Case cases[] = {
+      {"nothing selected", -1, [](MemoryTerminal&) {}, std::nullopt},
+      {"an item in view", 1, [](MemoryTerminal&) {}, 3},
+      {"an item scrolled into view", 6, [](MemoryTerminal&) {}, 5},
+      {"follows a move", 1, [](MemoryTerminal& t) { t.Key(Key::Down); }, 4},
+      {"the item scrolled out of view", 0,
+       [](MemoryTerminal& t) { t.Mouse(MouseAction::WheelDown, 5, 3); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryTerminal term;
+    Runtime rt(term);
+    Journal log;
+    rt.SetProgramData(&log);
+    if (c.selected >= 0) rt.SetProperty(kForm, 1, NumberProperty::SelectedIndex, c.selected);
+    c.script(term);
+    ASSERT_EQ(rt.Run(kForm), kRunInputEnded);
+    EXPECT_EQ(term.cursor().has_value(), c.row.has_value());
+    if (term.cursor() && c.row) {
+      EXPECT_EQ(term.cursor()->column, 4);
+      EXPECT_EQ(term.cursor()->row, *c.row);
+    }
+  }
 }
 
 TEST_F(ListBoxTest, AMoveChangesOnlyTheTwoItemRows) {

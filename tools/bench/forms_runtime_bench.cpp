@@ -111,4 +111,3 @@ BENCHMARK(BM_ChangedCells);
 
 }  // namespace
 }  // namespace rt
-

@@ -1,13 +1,10 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "runtime/files.h"
 #include "ship/overlay_io.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
 
 namespace {
@@ -16,23 +13,12 @@ namespace {
 class SampleFile {
  public:
   SampleFile() {
-    std::string folder = (std::filesystem::temp_directory_path() / "tolvek-bench-XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr) std::abort();
-    folder_ = folder;
-    path_ = (folder_ / "FLIGHT.OVL").string();
-    const std::string bytes = tools::SampleOverlay(ship::Release::V1_0, tools::kDefaultSeed);
-    std::FILE* file = std::fopen(path_.c_str(), "wb");
-    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-        std::fclose(file) != 0) {
-      std::abort();
-    }
+    folder_.Write("FLIGHT.OVL", tools::SampleOverlay(ship::Release::V1_0, tools::kDefaultSeed));
   }
-  ~SampleFile() { std::filesystem::remove_all(folder_); }
-  const std::string& path() const { return path_; }
+  std::string path() const { return folder_.PathOf("FLIGHT.OVL"); }
 
  private:
-  std::filesystem::path folder_;
-  std::string path_;
+  tests::ScratchFolder folder_;
 };
 
 const SampleFile& Sample() {

@@ -1,66 +1,29 @@
-// pty-bench: runs a program in an 80x25 pty through the test harness, again and again, and
-// prints medians of the time from start to its first frame, the bytes of that frame, the bytes
-// and latency of scripted steps and its peak memory; the same start-up figures for a peer
-// program (dialog --msgbox) measured the same way in the same run.
-
-#include <signal.h>
+// pty-bench: runs the editor in an 80x25 pty through the test harness, again and again, taking
+// turns with a peer program (dialog --msgbox) measured the same way, and prints Markdown tables
+// of the medians: start-up, first frame and memory against the peer, then the bytes and latency
+// of each step of a scripted session, each against its target.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
+#include <functional>
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/harness/pty_session.h"
+#include "runtime/terminal_profile.h"
+#include "tests/support/scratch_folder.h"
+#include "tools/bench/editor_scenario.h"
+#include "tools/bench/pty_measure.h"
 
 namespace {
 
-using harness::Clock;
-using harness::PtySession;
+using bench::RunFigures;
 
-constexpr const char* kUsage =
-    "usage: pty-bench [--runs N] [--ready TEXT]... [--step NAME KEYS EXPECT]...\n"
-    "                 [--env NAME=VALUE]... [--cwd DIR] [--no-peer] -- PROGRAM [ARGS...]\n"
-    "  --ready TEXT   the first frame is there when every TEXT is on the screen\n"
-    "  --step         after the first frame, sends KEYS (\\e \\r \\t \\n \\xNN escapes) and\n"
-    "                 waits for EXPECT on the screen (empty: for any output); steps run in\n"
-    "                 order in every run; their bytes count until the output stops\n"
-    "  --no-peer      leaves out the peer, dialog --msgbox\n";
+constexpr const char* kUsage = "usage: pty-bench [--runs N] [--editor PROGRAM]\n";
 
-// After a frame or step, the output counts as complete once none has come for this long.
-constexpr int kQuietMs = 30;
-
-// The peer: a message box, its first frame there when its text and button are.
-const std::vector<std::string> kPeerArgv = {"dialog", "--msgbox", "Tolvek bench peer", "7", "40"};
-const std::vector<std::string> kPeerReady = {"Tolvek bench peer", "OK"};
-
-struct Step {
-  std::string name;
-  std::string keys;
-  std::string expect;
-};
-
-struct Target {
-  std::string name;
-  harness::SpawnOptions spawn;
-  std::vector<std::string> ready;
-  std::vector<Step> steps;
-};
-
-struct Sample {
-  double first_frame_ms = 0;
-  double first_frame_bytes = 0;
-  double peak_rss_kb = 0;
-  std::vector<double> step_bytes;
-  std::vector<double> step_ms;
-};
-
-double Ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
+// Start to the first frame against the peer's, and peak memory against the peer's.
+constexpr double kStartRatioTarget = 0.7;
+constexpr double kMemoryRatioTarget = 1.0;
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -69,149 +32,119 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-std::string Unescape(const std::string& text) {
-  std::string bytes;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      bytes += text[i];
-      continue;
-    }
-    const char c = text[++i];
-    switch (c) {
-      case 'e':
-        bytes += '\x1b';
-        break;
-      case 'r':
-        bytes += '\r';
-        break;
-      case 'n':
-        bytes += '\n';
-        break;
-      case 't':
-        bytes += '\t';
-        break;
-      case 'x':
-        bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-        i += 2;
-        break;
-      default:
-        bytes += c;
-    }
-  }
-  return bytes;
-}
-
-Sample RunOnce(const Target& target) {
-  Sample sample;
-  PtySession session(target.spawn);
-  const Clock::time_point ready = session.WaitFor(
-      [&](const harness::VtScreen& screen) {
-        return std::all_of(target.ready.begin(), target.ready.end(),
-                           [&](const std::string& text) { return screen.Contains(text); });
-      },
-      "the first frame");
-  sample.first_frame_ms = Ms(ready - session.StartTime());
-  session.WaitForQuiet(kQuietMs);
-  sample.first_frame_bytes = static_cast<double>(session.Mark());
-  for (const Step& step : target.steps) {
-    const std::size_t mark = session.Mark();
-    const Clock::time_point sent = Clock::now();
-    session.Send(step.keys);
-    const Clock::time_point shown =
-        step.expect.empty()
-            ? session.WaitFor([&](const harness::VtScreen&) { return session.Mark() > mark; },
-                              "output after the step " + step.name)
-            : session.WaitForText(step.expect);
-    session.WaitForQuiet(kQuietMs);
-    sample.step_ms.push_back(Ms(shown - sent));
-    sample.step_bytes.push_back(static_cast<double>(session.OutputSince(mark).size()));
-  }
-  session.Signal(SIGTERM);
-  sample.peak_rss_kb = static_cast<double>(session.WaitForExit().max_rss_kb);
-  return sample;
-}
-
-template <class Get>
-double MedianOf(const std::vector<Sample>& samples, Get get) {
+double MedianOf(const std::vector<RunFigures>& runs,
+                const std::function<double(const RunFigures&)>& get) {
   std::vector<double> values;
-  for (const Sample& s : samples) values.push_back(get(s));
+  for (const RunFigures& run : runs) values.push_back(get(run));
   return Median(values);
 }
 
-int Main(int argc, char** argv) {
-  int runs = 20;
-  bool peer = true;
-  Target target;
-  int i = 1;
-  auto next = [&](const char* what) -> std::string {
-    if (i + 1 >= argc) throw std::invalid_argument(std::string("missing ") + what);
-    return argv[++i];
+const char* Verdict(bool met) {
+  return met ? "met" : "**missed**";
+}
+
+void PrintStartUp(const std::vector<RunFigures>& editor, const std::vector<RunFigures>& peer) {
+  struct Row {
+    const char* name;
+    const char* format;
+    std::function<double(const RunFigures&)> get;
+    double ratio_target;  // 0: none
   };
-  for (; i < argc; ++i) {
+  const Row rows[] = {
+      {"Start to the version box fully drawn, ms", "%.2f",
+       [](const RunFigures& r) { return r.first_frame_ms; }, kStartRatioTarget},
+      {"Bytes of that first frame", "%.0f", [](const RunFigures& r) { return r.first_frame_bytes; },
+       0},
+      {"Peak resident memory, KiB", "%.0f", [](const RunFigures& r) { return r.peak_rss_kib; },
+       kMemoryRatioTarget},
+  };
+  std::printf("| Start-up | Editor | Peer | Editor / peer | Target |\n");
+  std::printf("|---|--:|--:|--:|---|\n");
+  for (const Row& row : rows) {
+    const double mine = MedianOf(editor, row.get);
+    const double theirs = MedianOf(peer, row.get);
+    const double ratio = theirs > 0 ? mine / theirs : 0;
+    std::string target;
+    if (row.ratio_target > 0) {
+      char text[64];
+      std::snprintf(text, sizeof text, "≤ %.1f × the peer: %s", row.ratio_target,
+                    Verdict(ratio <= row.ratio_target));
+      target = text;
+    }
+    std::printf("| %s | ", row.name);
+    std::printf(row.format, mine);
+    std::printf(" | ");
+    std::printf(row.format, theirs);
+    std::printf(" | %.2f | %s |\n", ratio, target.c_str());
+  }
+}
+
+std::string StepTarget(const bench::Step& step, double bytes) {
+  if (step.byte_budget == 0) return "";
+  return "≤ " + std::to_string(step.byte_budget) + " bytes: " + Verdict(bytes <= step.byte_budget);
+}
+
+// Whether any run repainted the whole screen, and whether that was what the step asked for.
+std::string RepaintCell(const bench::Step& step, bool repainted) {
+  if (repainted == step.repaints) return repainted ? "yes" : "no";
+  return repainted ? "yes: **missed**" : "no: **missed**";
+}
+
+void PrintSteps(const bench::Scenario& scenario, const std::vector<RunFigures>& runs) {
+  std::printf("| Step | Bytes | Latency, ms | Whole screen repainted | Target |\n");
+  std::printf("|---|--:|--:|---|---|\n");
+  for (std::size_t s = 0; s < scenario.steps.size(); ++s) {
+    const bench::Step& step = scenario.steps[s];
+    if (step.name.empty()) continue;
+    const double bytes = MedianOf(runs, [s](const RunFigures& r) { return r.steps[s].bytes; });
+    const double latency =
+        MedianOf(runs, [s](const RunFigures& r) { return r.steps[s].latency_ms; });
+    const bool repainted = std::any_of(
+        runs.begin(), runs.end(), [s](const RunFigures& r) { return r.steps[s].full_repaint; });
+    std::printf("| %s | %.0f | %.2f | %s | %s |\n", step.name.c_str(), bytes, latency,
+                RepaintCell(step, repainted).c_str(), StepTarget(step, bytes).c_str());
+  }
+}
+
+int Main(int argc, char** argv) {
+  int runs = 21;
+  std::string editor = EDITOR_PROGRAM;
+  for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--") {
-      ++i;
-      break;
-    } else if (arg == "--runs") {
-      runs = std::max(1, std::stoi(next("the number of runs")));
-    } else if (arg == "--ready") {
-      target.ready.push_back(next("the ready text"));
-    } else if (arg == "--step") {
-      Step step;
-      step.name = next("the step's name");
-      step.keys = Unescape(next("the step's keys"));
-      step.expect = next("the step's expected text");
-      target.steps.push_back(step);
-    } else if (arg == "--env") {
-      target.spawn.env.push_back(next("NAME=VALUE"));
-    } else if (arg == "--cwd") {
-      target.spawn.working_directory = next("the directory");
-    } else if (arg == "--no-peer") {
-      peer = false;
+    if (i + 1 == argc) throw std::invalid_argument("missing the value of " + arg);
+    if (arg == "--runs") {
+      runs = std::max(1, std::stoi(argv[++i]));
+    } else if (arg == "--editor") {
+      editor = argv[++i];
     } else {
       throw std::invalid_argument("unknown option " + arg);
     }
   }
-  for (; i < argc; ++i) target.spawn.argv.push_back(argv[i]);
-  if (target.spawn.argv.empty() || target.ready.empty())
-    throw std::invalid_argument("a program and at least one --ready text are needed");
-  target.name = target.spawn.argv[0].substr(target.spawn.argv[0].rfind('/') + 1);
 
-  const Target peer_target{"dialog --msgbox", {.argv = kPeerArgv}, kPeerReady, {}};
-  std::vector<Sample> samples;
-  std::vector<Sample> peer_samples;
+  const tests::ScratchFolder folder;
+  const bench::Scenario scenario = bench::EditorScenario(editor, folder);
+  const bench::Scenario peer = bench::PeerScenario();
+  std::vector<RunFigures> editor_runs;
+  std::vector<RunFigures> peer_runs;
   // Taking turns, so that a change in the machine's load touches both alike.
   for (int run = 0; run < runs; ++run) {
-    samples.push_back(RunOnce(target));
-    if (peer) peer_samples.push_back(RunOnce(peer_target));
+    editor_runs.push_back(bench::MeasureOnce(scenario));
+    peer_runs.push_back(bench::MeasureOnce(peer));
   }
 
-  const unsigned cores = std::thread::hardware_concurrency();
-  std::printf("pty-bench: medians of %d runs, 80x25 pty, TERM=xterm-256color, %u cores\n\n", runs,
-              cores);
-  std::printf("%-24s %16s %18s %14s\n", "program", "first frame ms", "first frame bytes",
-              "peak RSS KiB");
-  auto row = [](const std::string& name, const std::vector<Sample>& s) {
-    std::printf("%-24s %16.2f %18.0f %14.0f\n", name.c_str(),
-                MedianOf(s, [](const Sample& x) { return x.first_frame_ms; }),
-                MedianOf(s, [](const Sample& x) { return x.first_frame_bytes; }),
-                MedianOf(s, [](const Sample& x) { return x.peak_rss_kb; }));
-  };
-  row(target.name, samples);
-  if (peer) {
-    row(peer_target.name, peer_samples);
-    const double ratio = MedianOf(samples, [](const Sample& x) { return x.first_frame_ms; }) /
-                         MedianOf(peer_samples, [](const Sample& x) { return x.first_frame_ms; });
-    std::printf("%-24s %16.2f\n", "ratio to the peer", ratio);
-  }
-  if (!target.steps.empty()) {
-    std::printf("\n%-24s %16s %18s\n", "step", "bytes", "latency ms");
-    for (std::size_t s = 0; s < target.steps.size(); ++s) {
-      std::printf("%-24s %16.0f %18.2f\n", target.steps[s].name.c_str(),
-                  MedianOf(samples, [s](const Sample& x) { return x.step_bytes[s]; }),
-                  MedianOf(samples, [s](const Sample& x) { return x.step_ms[s]; }));
-    }
-  }
+  std::printf(
+      "Medians of %d runs in an 80x25 pty (TERM=xterm-256color, LANG=C.UTF-8), read through "
+      "libvterm; the editor on a generated V1.0 FLIGHT.OVL, the peer `dialog --msgbox` taking "
+      "turns with it.\n\n",
+      runs);
+  PrintStartUp(editor_runs, peer_runs);
+  std::printf("\n");
+  PrintSteps(scenario, editor_runs);
+  std::printf(
+      "\nA frame's time and a step's latency run to the last byte of its output, read once the "
+      "output has been quiet for %d ms. Only Ctrl+L, a resize and a resume may repaint the whole "
+      "screen. Esc waits %d ms to be told from the start of a key's sequence (ESCDELAY).\n",
+      bench::kQuietMs, rt::EscDelayFrom(nullptr));
   return 0;
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "tests/support/scratch_folder.h"
+#include "tools/bench/pty_measure.h"
+
+// What the benchmark does with the editor, and with its peer, a message box of dialog.
+namespace bench {
+
+// The editor on a generated V1.0 FLIGHT.OVL, which this writes into `folder`: from its version
+// box through the actions a user repeats most, each step measured on its own.
+Scenario EditorScenario(const std::string& editor, const tests::ScratchFolder& folder);
+
+// dialog --msgbox: its first frame only.
+Scenario PeerScenario();
+
+}  // namespace bench
