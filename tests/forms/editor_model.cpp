@@ -11,7 +11,7 @@ namespace {
 
 // Where each release keeps ship entry 0, and the layout of an entry.
 constexpr std::int64_t kTableBases[EditorModel::kReleases] = {0x2B5E1, 0x2B921, 0x2B931};
-constexpr int kEntrySize = 224;
+constexpr int kEntrySize = EditorModel::kEntrySize;
 constexpr int kTableSize = EditorModel::kShips * kEntrySize;
 struct FieldAt {
   int offset;
@@ -78,6 +78,10 @@ EditorModel::EditorModel(std::string file, std::optional<int> release)
         if (IsNameBox(box))
           table_.replace(ShipInTable(ship, box), NameWidth(box), NameWidth(box), ' ');
   }
+}
+
+std::int64_t EditorModel::TableBase(int release) {
+  return kTableBases[release];
 }
 
 std::int64_t EditorModel::ShipFieldOffset(int release, int ship, int box) {

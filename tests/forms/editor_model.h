@@ -19,6 +19,7 @@ class EditorModel {
   static constexpr int kShipBoxes = 8;
   static constexpr int kSlotBoxes = 4;
   static constexpr int kReleases = 3;  // V1.0, V1.1, V1.1a
+  static constexpr int kEntrySize = 224;
 
   // A box: its text, and the number that text reads as where it is a number box.
   struct Box {
@@ -29,7 +30,9 @@ class EditorModel {
   // The file as it stands at start-up, of the release with that index (none: no known release).
   EditorModel(std::string file, std::optional<int> release);
 
-  // Offsets in the file of a ship box's field and of a weapon slot box's field.
+  // Offsets in the file: of ship entry 0, of a ship box's field and of a weapon slot box's
+  // field.
+  static std::int64_t TableBase(int release);
   static std::int64_t ShipFieldOffset(int release, int ship, int box);
   static std::int64_t SlotFieldOffset(int release, int ship, int slot, int box);
   static bool IsNameBox(int box) { return box == 0 || box == 1 || box == 7; }

@@ -70,7 +70,7 @@ constexpr int kListRows = 6;
 constexpr int kListTextColumn = 14;
 constexpr int kListTextCells = 8;
 constexpr int kMenuBarRow = 5;
-constexpr int kListPage = kListRows - 1;
+constexpr int kListPage = kListRows - 1;  // PageUp and PageDown keep one row in view
 
 // Numbers as a user might type them, with the value each reads as.
 struct TypedNumber {
@@ -386,10 +386,11 @@ void RandomSession::CheckFile(bool answered_yes) {
     const auto offset = static_cast<std::int64_t>(differs - now.begin());
     std::string where = "offset " + std::to_string(offset);
     if (release_) {
-      const std::int64_t from_table = offset - EditorModel::ShipFieldOffset(*release_, 0, 0);
-      if (from_table >= 0 && from_table < EditorModel::kShips * 224)
-        where += " (ship " + std::to_string(from_table / 224) + ", entry offset " +
-                 std::to_string(from_table % 224) + ")";
+      constexpr int kEntry = EditorModel::kEntrySize;
+      const std::int64_t from_table = offset - EditorModel::TableBase(*release_);
+      if (from_table >= 0 && from_table < EditorModel::kShips * kEntry)
+        where += " (ship " + std::to_string(from_table / kEntry) + ", entry offset " +
+                 std::to_string(from_table % kEntry) + ")";
     }
     Fail("FLIGHT.OVL differs at " + where + ": " + Quoted(std::string_view(&*differs, 1)) +
          ", expected " + Quoted(std::string_view(&saved_[static_cast<std::size_t>(offset)], 1)));
