@@ -114,7 +114,7 @@ struct SlotBox {
   std::string_view name;
   SlotField field;
 };
-constexpr SlotBox kSlotBoxes[] = {
+constexpr SlotBox kSlotBoxes[kSlotBoxCount] = {
     {"tbXAxis", SlotField::XAxis},
     {"tbYAxis", SlotField::YAxis},
     {"tbZAxis", SlotField::ZAxis},
@@ -128,11 +128,18 @@ ship::WeaponSlot& ShownSlot(EditorData& data) {
   return data.ship.table.slots[data.ship.current_ship][data.ship.current_slot];
 }
 
+// Stores the boxes the user has edited into the shown slot. A box that still holds what the
+// program last put into it leaves its field as it stands, so that stepping through the slots
+// never changes a value nobody typed (a stored projectile count above the cap, for one).
 void CommitSlot(rt::Runtime& rt) {
-  ship::WeaponSlot& slot = ShownSlot(Data(rt));
-  for (const SlotBox& box : kSlotBoxes) {
+  EditorData& data = Data(rt);
+  ship::WeaponSlot& slot = ShownSlot(data);
+  for (int i = 0; i < kSlotBoxCount; ++i) {
+    const SlotBox& box = kSlotBoxes[i];
     const std::string text = rt.GetProperty(kWeaponsForm, Place(box.name), TextProperty::Text);
+    if (text == data.slot_box_texts[i]) continue;
     ship::SlotValue(slot, box.field) = CommitSlotValue(text, box.field == SlotField::ProjCount);
+    data.slot_box_texts[i] = text;
   }
 }
 
@@ -141,9 +148,10 @@ void DisplaySlot(rt::Runtime& rt) {
   rt.SetPropertyByName(kWeaponsForm, kSlotNumberLabel, TextProperty::Caption,
                        rt::NumberToText(data.ship.current_slot));
   const ship::WeaponSlot& slot = ShownSlot(data);
-  for (const SlotBox& box : kSlotBoxes) {
-    rt.SetPropertyByName(kWeaponsForm, box.name, TextProperty::Text,
-                         rt::NumberToText(ship::SlotValue(slot, box.field)));
+  for (int i = 0; i < kSlotBoxCount; ++i) {
+    data.slot_box_texts[i] = rt::NumberToText(ship::SlotValue(slot, kSlotBoxes[i].field));
+    rt.SetPropertyByName(kWeaponsForm, kSlotBoxes[i].name, TextProperty::Text,
+                         data.slot_box_texts[i]);
   }
 }
 

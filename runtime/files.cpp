@@ -168,6 +168,13 @@ FileTable::OpenFile& FileTable::Find(int number) {
   return found->second;
 }
 
+std::int64_t FileTable::Size(int number) {
+  const OpenFile& file = Find(number);
+  struct stat status {};
+  if (::fstat(file.descriptor, &status) != 0) throw RuntimeError(AccessFailure(errno));
+  return static_cast<std::int64_t>(status.st_size);
+}
+
 std::string FileTable::ReadAt(int number, std::int64_t position, std::size_t count) {
   const OpenFile& file = Find(number);
   CheckPosition(position, count);

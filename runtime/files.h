@@ -61,6 +61,9 @@ class FileTable {
     return file != open_.end() && file->second.written;
   }
 
+  // The number of bytes the open file holds now.
+  std::int64_t Size(int number);
+
   // count bytes from position (counted from 1). What lies beyond the end of the file reads as
   // zero bytes, without an error.
   std::string ReadAt(int number, std::int64_t position, std::size_t count);

@@ -196,6 +196,8 @@ static_assert(kSlotsOffset + kSlots * kSlotStride <= kEntryStride, "the slots fi
 static_assert(MarkersFitTheirRead(), "every marker lies inside its 13-byte read");
 static_assert(TablesWhereReleasesKeepThem(), "table bases agree with the marker places");
 static_assert(MarkersApartFromTables(), "no table overlaps a marker place");
+static_assert(kTableAfterMarkerRead >= kMarkerReadLength,
+              "a release's marker read ends before its table begins");
 
 }  // namespace checks
 

@@ -82,10 +82,13 @@ void LoadTable(rt::FileTable& files, int number, Release release, ShipTable& tab
 }
 
 void SaveTable(rt::FileTable& files, int number, Release release, const ShipTable& table) {
+  const std::int32_t base = fo::MarkerOf(release).table_base;
+  // The marker read lies before the table, so a file that reaches the table's end holds it whole.
+  if (files.Size(number) < fo::TableEnd(base)) throw rt::RuntimeError(kTableCut);
   if (!MarkerInPlace(files, number, release)) throw rt::RuntimeError(kMarkerMissing);
-  ForEachField(
-      table, fo::MarkerOf(release).table_base,
-      [&](std::int64_t offset, const auto& member) { WriteFrom(files, number, offset, member); });
+  ForEachField(table, base, [&](std::int64_t offset, const auto& member) {
+    WriteFrom(files, number, offset, member);
+  });
 }
 
 }  // namespace ship

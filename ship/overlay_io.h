@@ -23,11 +23,13 @@ bool MarkerInPlace(rt::FileTable& files, int number, Release release);
 void LoadTable(rt::FileTable& files, int number, Release release, ShipTable& table);
 
 // Writes what LoadTable reads, in the same order, each field's bytes as they stand in memory,
-// and nothing else. First checks that the release's marker is still in place; if it is not (the
-// file was replaced since it was loaded) nothing is written and rt::RuntimeError is raised
-// with kMarkerMissing.
+// and nothing else. First checks that the file still is one of the release: if it ends before
+// the end of the release's table (it was cut short, and writing would fill what it lost with
+// zero bytes) or its marker is no longer in place (it was replaced), nothing is written and
+// rt::RuntimeError is raised with kTableCut or kMarkerMissing.
 void SaveTable(rt::FileTable& files, int number, Release release, const ShipTable& table);
 
+inline constexpr const char* kTableCut = "File too short for its ship table: nothing was saved";
 inline constexpr const char* kMarkerMissing = "Version marker no longer found: nothing was saved";
 
 }  // namespace ship

@@ -35,6 +35,12 @@ class EditorTest : public ::testing::Test {
     folder_.Write("FLIGHT.OVL", original_);
   }
 
+  // And a 16-bit field of a weapon slot.
+  void PutSlotValue(int ship, int slot, ship::SlotField field, std::int16_t value) {
+    PutBytes(fo::FieldOffset(Base(), ship, slot, field), LittleEndian(value));
+    folder_.Write("FLIGHT.OVL", original_);
+  }
+
   // Steps run one after the other whenever the editor waits for input; the first sees the
   // version box.
   void Script(std::initializer_list<std::function<void()>> steps) {

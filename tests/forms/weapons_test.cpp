@@ -94,6 +94,37 @@ TEST_F(WeaponsTest, SlotCommitRoundsCapsAndSaturates) {
   Run();
 }
 
+// Stepping commits the shown slot; values nobody typed stay as stored, even beyond the cap.
+TEST_F(WeaponsTest, SteppingLeavesUneditedSlotValuesAsStored) {
+  struct Planted {
+    int slot;
+    SlotField field;
+    std::int16_t value;
+  };
+  const Planted planted[] = {
+      {0, SlotField::ProjCount, 300}, {1, SlotField::ProjCount, 32767},
+      {2, SlotField::ProjCount, 256}, {1, SlotField::XAxis, -32768},
+      {2, SlotField::ZAxis, 32767},   {3, SlotField::ProjCount, -32768},
+  };
+  WriteSample();
+  for (const Planted& p : planted) PutSlotValue(0, p.slot, p.field, p.value);
+  OpenOn(0);
+  Script({[&] {
+            for (int i = 0; i < 3; ++i) Button('n');
+            Button('p');
+            Button('p');
+          },
+          [&] {
+            EXPECT_EQ(Label(), " 1");
+            EXPECT_EQ(Text(kWeaponsForm, "tbProjCount"), " 32767");
+            Button('d');
+            Menu('f', 's');
+          },
+          [&] { term.Char('y'); }});
+  Run();
+  EXPECT_EQ(Difference(FileBytes(), original()), "");
+}
+
 TEST_F(WeaponsTest, TypingNotYetCommittedIsNotSaved) {
   WriteSample();
   OpenOn(0);

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace tests {
 
@@ -41,7 +42,9 @@ void ScratchFolder::Write(std::string_view name, std::string_view bytes) const {
 std::string ScratchFolder::Read(std::string_view name) const {
   std::ifstream file(PathOf(name), std::ios::binary);
   if (!file) throw std::runtime_error("cannot read " + PathOf(name));
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return std::move(bytes).str();
 }
 
 bool ScratchFolder::Holds(std::string_view name) const {

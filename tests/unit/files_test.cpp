@@ -63,6 +63,18 @@ TEST_F(FileTableTest, WritesInPlaceAndGrowsTheFileWithZeroBytes) {
   EXPECT_EQ(folder.Read("FLIGHT.OVL"), "AxyDEF\0\0Z"s);
 }
 
+// The size as the file has it now, whoever changed it since it was opened.
+TEST_F(FileTableTest, SizeIsWhatTheFileHoldsNow) {
+  folder.Write("FLIGHT.OVL", "ABCDEF");
+  files.OpenBinary(path, 1);
+  EXPECT_EQ(files.Size(1), 6);
+  files.WriteAt(1, 10, "x");
+  EXPECT_EQ(files.Size(1), 10);
+  ASSERT_EQ(::truncate(path.c_str(), 2), 0);
+  EXPECT_EQ(files.Size(1), 2);
+  EXPECT_EQ(ErrorOf([&] { files.Size(2); }), "Bad file name or number");
+}
+
 TEST_F(FileTableTest, RefusesPositionsBeforeTheFirstByteOrBeyond64Bits) {
   folder.Write("FLIGHT.OVL", "ABC");
   files.OpenBinary(path, 1);

@@ -251,6 +251,50 @@ TEST_F(OverlayIoTest, RefusesToSaveIntoAFileWhoseMarkerIsGone) {
   EXPECT_EQ(Contents(), replacement);
 }
 
+// A file cut short since it was loaded would get zero bytes where it lost its own.
+TEST_F(OverlayIoTest, RefusesToSaveIntoAFileThatEndsBeforeItsTable) {
+  const Release release = Release::V1_1;
+  const fo::Marker& marker = fo::MarkerOf(release);
+  const std::int64_t table_end = fo::TableEnd(marker.table_base);
+  struct Case {
+    const char* what;
+    std::int64_t size;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"empty", 0, false},
+      {"cut inside the marker read", marker.read_position - 1 + 9, false},
+      {"cut between the marker and the table", marker.table_base - 1, false},
+      {"cut inside a field", fo::FieldOffset(marker.table_base, 8, fo::ShipField::Hull) + 1, false},
+      {"cut in the last entry's untouched bytes", table_end - 1, false},
+      {"ends with the table", table_end, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string cut = tools::SampleOverlay(release, kSeed).substr(0, c.size);
+    writes.clear();
+    Open(cut);
+    const std::string error = [&]() -> std::string {
+      try {
+        ship::SaveTable(files, 1, release, Inverted(tools::SampleTable(kSeed)));
+      } catch (const rt::RuntimeError& e) {
+        return e.what();
+      }
+      return "";
+    }();
+    const std::string contents = Contents();
+    if (c.saved) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(contents.size(), cut.size());
+      EXPECT_NE(contents, cut);
+    } else {
+      EXPECT_EQ(error, ship::kTableCut);
+      EXPECT_TRUE(writes.empty());
+      EXPECT_EQ(contents, cut);
+    }
+  }
+}
+
 TEST_F(OverlayIoTest, AWriteThatFailsStopsTheSaveThere) {
   const Release release = Release::V1_0;
   const std::string original = tools::SampleOverlay(release, kSeed);

@@ -1,0 +1,88 @@
+// Saving through the real editor in a pty to a FLIGHT.OVL it may not write.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+#include "ship/flight_ovl.h"
+#include "tests/e2e/unprivileged.h"
+#include "tests/harness/pty_session.h"
+#include "tests/support/processes.h"
+#include "tests/support/scratch_folder.h"
+#include "tools/sample_overlay.h"
+
+namespace {
+
+namespace fo = ship::flight_ovl;
+using harness::PtySession;
+
+constexpr int kHullRow = 16;
+constexpr int kHullColumn = 22;
+
+// The editor runs as the unprivileged user when the tests run as root, for whom a read-only
+// file is as writable as any.
+TEST(SaveFaultE2eTest, AReadOnlyFileIsToldOnScreenAndASecondSaveWorksOnceWritable) {
+  if (const std::string why = tests::WhyNoUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+  tests::ScratchFolder folder;
+  const std::string sample = tools::SampleOverlay(ship::Release::V1_1a, tools::kDefaultSeed);
+  const std::string path = folder.PathOf("FLIGHT.OVL");
+  folder.Write("FLIGHT.OVL", sample);
+  tests::GiveToUnprivilegedUser(path);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+
+  PtySession editor(
+      {.argv = e2e::AsUnprivilegedUser(TOLVEK_EDITOR, folder), .working_directory = folder.path()});
+  const auto save = [&] {
+    editor.SendAlt('f');
+    editor.Send("s");
+    editor.WaitForText("About to save changes!");
+    editor.Send("y");
+  };
+  // Read-only, the file still loads.
+  editor.WaitForText("Found FLIGHT.OVL V1.1a...");
+  editor.SendKey(rt::Key::Enter);
+  editor.WaitForText("Tolvek Ship Editor");
+  for (int i = 0; i < 3; ++i) editor.SendKey(rt::Key::Down);
+  // From the list, Tab visits ShortName, CPFileName, LongName, EnginePower, then Hull.
+  for (int i = 0; i < 5; ++i) editor.SendKey(rt::Key::Tab);
+  editor.Send("4321");
+  editor.WaitFor(
+      [&](const harness::VtScreen& screen) {
+        std::string cells;
+        for (int c = kHullColumn; c < kHullColumn + 4; ++c) cells += screen.At(c, kHullRow).text;
+        return cells == "4321";
+      },
+      "4321 typed over ship 3's hull");
+
+  save();
+  editor.WaitForText("Permission denied");
+  EXPECT_TRUE(editor.Screen().Contains("FLIGHT.OVL was not changed.")) << editor.Dump();
+  EXPECT_TRUE(editor.Screen().Contains("Your changes are kept: you can save again."));
+  EXPECT_EQ(folder.Read("FLIGHT.OVL"), sample);
+  editor.SendKey(rt::Key::Enter);
+  editor.WaitFor([](const harness::VtScreen& screen) { return !screen.Contains("Permission"); },
+                 "the box gone");
+
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  save();
+  editor.WaitFor(
+      [](const harness::VtScreen& screen) { return !screen.Contains("About to save changes!"); },
+      "the second save");
+  EXPECT_FALSE(editor.Screen().Contains("Save Changes...")) << editor.Dump();
+  editor.SendAlt('f');
+  editor.Send("x");
+  editor.WaitForText("Exit Tolvek Editor...");
+  editor.Send("y");
+  EXPECT_EQ(editor.WaitForExit().ShellStatus(), 0);
+
+  std::string expected = sample;
+  const std::int64_t hull =
+      fo::FieldOffset(fo::MarkerOf(ship::Release::V1_1a).table_base, 3, ship::ShipField::Hull);
+  expected[static_cast<std::size_t>(hull)] = static_cast<char>(4321 & 0xFF);
+  expected[static_cast<std::size_t>(hull) + 1] = static_cast<char>(4321 >> 8);
+  EXPECT_TRUE(folder.Read("FLIGHT.OVL") == expected) << "the second save";
+}
+
+}  // namespace

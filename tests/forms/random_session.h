@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tests/support/scratch_folder.h"
+
+namespace forms::testing {
+
+struct SessionPlan {
+  std::uint64_t seed;
+  bool typing = true;    // without it the session only picks, steps, tabs and saves
+  int max_actions = 50;  // before the last save; 0: the session only loads and saves
+};
+
+struct SessionOutcome {
+  // Empty when the session held; else what went wrong, with the seed, the sample and every
+  // step, so that the session can be run again alone.
+  std::string failure;
+  int saves = 0;  // saves answered Yes and checked
+};
+
+// Runs the editor on the in-memory terminal over a sample FLIGHT.OVL (written into the folder)
+// of a random release with random odd values planted in it, through a random session of ship
+// picks, typing, Tab moves, Weapons steps and saves answered Yes or No. After every Yes the
+// whole file is compared with what an EditorModel says it must hold; a session ends with such
+// a save. A session that typed nothing must leave the file byte for byte as it was.
+SessionOutcome RunRandomSession(const SessionPlan& plan, const tests::ScratchFolder& folder);
+
+}  // namespace forms::testing
