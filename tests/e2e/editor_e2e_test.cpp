@@ -1,0 +1,365 @@
+// The editor binary in a real pty, on sample files: what a person sees and what reaches the file.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ship/flight_ovl.h"
+#include "tests/harness/key_bytes.h"
+#include "tests/harness/pty_session.h"
+#include "tests/support/scratch_folder.h"
+#include "tools/sample_overlay.h"
+
+namespace {
+
+namespace fo = ship::flight_ovl;
+using harness::PtySession;
+using ship::Release;
+using ship::ShipField;
+
+// Screen cells of the editor's controls: the first character of a text box's text.
+struct Cell {
+  int column;
+  int row;
+};
+constexpr Cell kShortName = {45, 8};
+constexpr Cell kLongName = {45, 12};
+constexpr Cell kEnginePower = {13, 16};
+constexpr Cell kHull = {22, 16};
+constexpr Cell kCPFileName = {59, 8};
+constexpr Cell kListItem0 = {14, 7};
+constexpr Cell kXAxis = {28, 11};
+constexpr Cell kProjCount = {47, 14};
+constexpr Cell kSlotNumber = {45, 7};
+constexpr Cell kWeaponsButton = {64, 16};
+constexpr Cell kShipTitle = {15, 4};
+
+class EditorEndToEnd : public testing::Test {
+ protected:
+  void WriteSample(std::optional<Release> release = Release::V1_0) {
+    release_ = release;
+    original_ = tools::SampleOverlay(release, tools::kDefaultSeed);
+    folder_.Write("FLIGHT.OVL", original_);
+  }
+  void PutValue(int ship, ShipField field, std::int16_t value) {
+    original_.replace(static_cast<std::size_t>(fo::FieldOffset(Base(), ship, field)), 2,
+                      LittleEndian(value));
+    folder_.Write("FLIGHT.OVL", original_);
+  }
+  void Start() {
+    editor_.emplace(
+        harness::SpawnOptions{.argv = {EDITOR_PROGRAM}, .working_directory = folder_.path()});
+  }
+  // Starts on a sample and closes the version box: the Ship form with the list focused.
+  void StartOnShipForm(std::optional<Release> release = Release::V1_0) {
+    if (original_.empty()) WriteSample(release);
+    Start();
+    editor_->WaitForText("Version Info...");
+    editor_->SendKey(rt::Key::Enter);
+    editor_->WaitForText("Tolvek Ship Editor");
+  }
+
+  PtySession& ed() { return *editor_; }
+  std::string Cells(Cell at, int width) const {
+    std::string text;
+    for (int c = at.column; c < at.column + width; ++c) text += editor_->At(c, at.row).text;
+    return text;
+  }
+  void WaitForCells(Cell at, std::string_view text) {
+    ed().WaitFor(
+        [&](const harness::VtScreen& screen) {
+          std::string shown;
+          for (int c = at.column; c < at.column + static_cast<int>(text.size()); ++c)
+            shown += screen.At(c, at.row).text;
+          return shown == text;
+        },
+        "\"" + std::string(text) + "\" at column " + std::to_string(at.column) + ", row " +
+            std::to_string(at.row));
+  }
+  // Waits until the caret stands in the text box whose text begins at `at`: the box has the
+  // focus (the caret stands after the selected text).
+  void WaitForFocus(Cell at, int width = 7) {
+    ed().WaitFor(
+        [&](const harness::VtScreen& screen) {
+          const harness::VtCursor cursor = screen.Cursor();
+          return cursor.visible && cursor.row == at.row && cursor.column >= at.column &&
+                 cursor.column < at.column + width;
+        },
+        "the caret in the box at column " + std::to_string(at.column) + ", row " +
+            std::to_string(at.row));
+  }
+  void Save(char answer) {
+    ed().SendAlt(U'f');
+    ed().WaitForText("Save Changes");
+    ed().Send("s");
+    ed().WaitForText("About to save changes!");
+    ed().Send(std::string(1, answer));
+    ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("About to save"); },
+                 "the save box closed");
+  }
+  // Exits through File > Exit and Yes; the exit status must be 0.
+  void Exit() {
+    ed().Click(kShipTitle.column, kShipTitle.row);  // the menu is the Ship form's
+    ed().SendAlt(U'f');
+    ed().WaitForText("E");
+    ed().Send("x");
+    ed().WaitForText("Exit Tolvek Editor...");
+    ed().Send("y");
+    const harness::ExitStatus status = ed().WaitForExit();
+    EXPECT_EQ(status.ShellStatus(), 0) << status.Describe();
+  }
+
+  std::int32_t Base() const { return release_ ? fo::MarkerOf(*release_).table_base : 0; }
+  static std::string LittleEndian(std::int16_t value) {
+    const auto bits = static_cast<std::uint16_t>(value);
+    return {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
+  }
+  // The sample's bytes with one 16-bit field of a ship changed.
+  std::string With(int ship, ShipField field, std::int16_t value) const {
+    std::string bytes = original_;
+    bytes.replace(static_cast<std::size_t>(fo::FieldOffset(Base(), ship, field)), 2,
+                  LittleEndian(value));
+    return bytes;
+  }
+  // Where the file first differs from the expected bytes; empty when it does not.
+  std::string DifferenceFrom(const std::string& expected) const {
+    const std::string actual = folder_.Read("FLIGHT.OVL");
+    if (actual.size() != expected.size()) return "size " + std::to_string(actual.size());
+    for (std::size_t i = 0; i < actual.size(); ++i)
+      if (actual[i] != expected[i]) return "offset " + std::to_string(i);
+    return "";
+  }
+
+  tests::ScratchFolder folder_;
+  std::optional<Release> release_;
+  std::string original_;
+  std::optional<PtySession> editor_;
+};
+
+struct VersionCase {
+  std::optional<Release> release;
+  std::vector<std::string> first_box;
+};
+
+TEST_F(EditorEndToEnd, VersionBoxNamesEachReleaseAndAnUnknownFileGetsASecondBox) {
+  const VersionCase cases[] = {
+      {Release::V1_0, {"Version Info...", "Found FLIGHT.OVL V1.0...", "(Original TOLVEK version)"}},
+      {Release::V1_1, {"Version Info...", "Found FLIGHT.OVL V1.1...", "(Cinder Reach version)"}},
+      {Release::V1_1a,
+       {"Version Info...", "Found FLIGHT.OVL V1.1a...", "(Cinder Reach 'patched' version)"}},
+      {std::nullopt, {"OK"}},
+  };
+  for (const VersionCase& c : cases) {
+    SCOPED_TRACE(c.release ? std::string(fo::MarkerOf(*c.release).text) : "unknown");
+    WriteSample(c.release);
+    Start();
+    for (const std::string& text : c.first_box) ed().WaitForText(text);
+    EXPECT_FALSE(ed().Screen().Contains("Tolvek Ship Editor")) << "the form waits for the box";
+    ed().SendKey(rt::Key::Enter);
+    if (!c.release) {
+      EXPECT_FALSE(ed().Screen().Contains("Version Info..."));
+      ed().WaitForText("not a file of a known release");
+      ed().SendKey(rt::Key::Enter);
+    }
+    ed().WaitForText("Tolvek Ship Editor");
+    Exit();
+    EXPECT_EQ(DifferenceFrom(original_), "");
+  }
+}
+
+TEST_F(EditorEndToEnd, ShipZeroShowsPaddingAndAnUnsavedZeroStaysZero) {
+  WriteSample();
+  PutValue(0, ShipField::Hull, 0);
+  StartOnShipForm();
+  EXPECT_EQ(Cells(kShortName, 11), "KES        ");
+  EXPECT_EQ(Cells(kLongName, 25), "Kestrel Light Fighter    ");
+  EXPECT_EQ(Cells(kEnginePower, 7), " 480   ");
+  EXPECT_EQ(Cells(kHull, 7), " 0     ");
+  EXPECT_EQ(Cells(kCPFileName, 11), "CPKES      ");
+  ed().SendKey(rt::Key::Down);  // ship 1, committing ship 0 unedited
+  WaitForCells(kShortName, "MAR");
+  ed().SendKey(rt::Key::Up);
+  WaitForCells(kHull, " 0 ");
+  Save('y');
+  EXPECT_EQ(DifferenceFrom(original_), "");
+  Exit();
+}
+
+TEST_F(EditorEndToEnd, PickingAShipCommitsTheOneLeft) {
+  StartOnShipForm();
+  ed().SendKey(rt::Key::Tab);  // tbShortName, its text selected
+  ed().Send("ABCD");
+  WaitForCells(kShortName, "ABCD");
+  for (int i = 0; i < 4; ++i) ed().SendKey(rt::Key::Tab);  // via CP file name, long name
+  WaitForFocus(kHull);                                     // to tbHull
+  ed().Send("1.5");
+  ed().SendKey({.key = rt::Key::Tab, .shift = true});
+  WaitForFocus(kEnginePower);
+  ed().Send("0");
+  ed().Click(kListItem0.column, kListItem0.row + 1);
+  WaitForCells(kShortName, "MAR");
+  ed().Click(kListItem0.column, kListItem0.row);
+  WaitForCells(kShortName, "ABC ");
+  EXPECT_EQ(Cells(kEnginePower, 7), " 32000 ");
+  EXPECT_EQ(Cells(kHull, 7), " 2     ");
+  Save('y');
+  std::string expected = With(0, ShipField::EnginePower, 32000);
+  expected.replace(static_cast<std::size_t>(fo::FieldOffset(Base(), 0, ShipField::Hull)), 2,
+                   LittleEndian(2));
+  expected.replace(static_cast<std::size_t>(fo::FieldOffset(Base(), 0, ShipField::ShortName)), 3,
+                   "ABC");
+  EXPECT_EQ(DifferenceFrom(expected), "");
+  Exit();
+}
+
+TEST_F(EditorEndToEnd, DoubleClickCommitsAndShowsTheShipAgain) {
+  StartOnShipForm();
+  ed().Click(kHull.column, kHull.row);
+  ed().SendKey(rt::Key::Home);
+  ed().SendKey({.key = rt::Key::End, .shift = true});
+  ed().Send("2.5");
+  WaitForCells(kHull, "2.5");
+  ed().Press(kListItem0.column, kListItem0.row);
+  ed().Release(kListItem0.column, kListItem0.row);
+  ed().Press(kListItem0.column, kListItem0.row);
+  ed().Release(kListItem0.column, kListItem0.row);
+  WaitForCells(kHull, " 2 ");
+  Exit();
+}
+
+TEST_F(EditorEndToEnd, SaveYesWritesOnlyTheChangeNoAndEscapeWriteNothing) {
+  StartOnShipForm(Release::V1_1);
+  for (int i = 0; i < 3; ++i) ed().SendKey(rt::Key::Down);  // ship 3
+  WaitForCells(kShortName, "VRX");
+  ed().Click(kHull.column + 27, kHull.row);  // tbRearShield
+  ed().SendKey(rt::Key::Home);
+  ed().SendKey({.key = rt::Key::End, .shift = true});
+  ed().Send("150");
+  ed().SendAlt(U'f');
+  ed().WaitForText("Save Changes");
+  ed().Send("s");
+  ed().WaitForText("About to save changes!");
+  ed().SendKey(rt::Key::Esc);
+  ed().SendKey(rt::Key::Enter);  // No, the default; Esc did nothing
+  ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("About to save"); },
+               "the save box closed");
+  EXPECT_EQ(DifferenceFrom(original_), "");
+  Save('y');
+  EXPECT_EQ(DifferenceFrom(With(3, ShipField::RearShield, 150)), "");
+  Exit();
+}
+
+TEST_F(EditorEndToEnd, WeaponsStepsThroughTheSlotsAndFollowsTheShip) {
+  StartOnShipForm();
+  ed().SendAlt(U'w');
+  ed().WaitForText("Weapons Info");
+  WaitForCells(kSlotNumber, " 0");
+  WaitForFocus(kXAxis);
+  for (int i = 0; i < 9; ++i) ed().SendAlt(U'n');
+  WaitForCells(kSlotNumber, " 7");
+  ed().Click(kProjCount.column, kProjCount.row);
+  ed().SendKey(rt::Key::Home);
+  ed().SendKey({.key = rt::Key::End, .shift = true});
+  ed().Send("300");
+  ed().SendAlt(U'n');
+  WaitForCells(kProjCount, " 255");
+  EXPECT_EQ(Cells(kSlotNumber, 2), " 7");
+  for (int i = 0; i < 9; ++i) ed().SendAlt(U'p');
+  WaitForCells(kSlotNumber, " 0");
+  ed().Click(kXAxis.column, kXAxis.row);
+  ed().SendKey(rt::Key::Home);
+  ed().SendKey({.key = rt::Key::End, .shift = true});
+  ed().Send("777");  // typed into slot 0's X axis, never committed
+  WaitForCells(kXAxis, "777");
+  ed().Click(kListItem0.column, kListItem0.row + 2);  // ship 2, while the form is shown
+  WaitForCells(kShortName, "SKA");
+  ed().SendKey(rt::Key::F6);
+  ed().WaitForText("Weapons Info");
+  WaitForCells(kSlotNumber, " 0");
+  EXPECT_NE(Cells(kXAxis, 3), "777");
+  ed().SendAlt(U'd');
+  ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("Weapons Info"); },
+               "the Weapons form hidden");
+  Save('y');
+  // Only the projectile count of ship 0's slot 7 changed; the 777 was never committed.
+  std::string expected = original_;
+  expected.replace(
+      static_cast<std::size_t>(fo::FieldOffset(Base(), 0, 7, ship::SlotField::ProjCount)), 2,
+      LittleEndian(255));
+  EXPECT_EQ(DifferenceFrom(expected), "");
+  Exit();
+}
+
+TEST_F(EditorEndToEnd, TabOrderFollowsTheDesignOnBothForms) {
+  StartOnShipForm();
+  struct Box {
+    Cell at;
+    int width;
+  };
+  const Box ship_order[] = {{kShortName, 11}, {kCPFileName, 11}, {kLongName, 25}, {kEnginePower, 7},
+                            {kHull, 7},       {{31, 16}, 7},     {{40, 16}, 7},   {{49, 16}, 7}};
+  for (const Box& box : ship_order) {
+    ed().SendKey(rt::Key::Tab);
+    WaitForFocus(box.at, box.width);
+  }
+  ed().SendKey(rt::Key::Tab);  // cbWeapons
+  ed().SendKey(rt::Key::Enter);
+  ed().WaitForText("Weapons Info");
+  const Cell weapons_order[] = {{38, 11}, {48, 11}, kProjCount};
+  WaitForFocus(kXAxis);
+  for (const Cell& box : weapons_order) {
+    ed().SendKey(rt::Key::Tab);
+    WaitForFocus(box);
+  }
+  for (int i = 0; i < 4; ++i) ed().SendKey(rt::Key::Tab);  // Prev, Next, Done, back to X
+  WaitForFocus(kXAxis);
+  Exit();
+}
+
+TEST_F(EditorEndToEnd, MenusByF10AltLetterAndMouse) {
+  StartOnShipForm();
+  ed().SendKey(rt::Key::F10);
+  ed().SendKey(rt::Key::Right);
+  ed().SendKey(rt::Key::Enter);  // About, which has no items
+  ed().WaitForText("About...");
+  ed().WaitForText("   Send comments to:   ");
+  ed().SendKey(rt::Key::Enter);
+  ed().Click(13, 5);  // File on the menu bar
+  ed().WaitForText("Return to editor");
+  ed().SendKey(rt::Key::Esc);
+  ed().SendKey(rt::Key::Esc);
+  ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("Return to editor"); },
+               "the menu closed");
+  ed().SendAlt(U'f');
+  ed().WaitForText("Return to editor");
+  ed().Send("r");
+  ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("Return to editor"); },
+               "the menu closed");
+  ed().SendAlt(U'f');
+  ed().Send("x");
+  ed().WaitForText("Exit Tolvek Editor...");
+  ed().Send("n");
+  ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("Exit Tolvek"); },
+               "the exit box closed");
+  ed().Click(kWeaponsButton.column, kWeaponsButton.row);
+  ed().WaitForText("Weapons Info");
+  Exit();
+  EXPECT_EQ(DifferenceFrom(original_), "");
+}
+
+TEST_F(EditorEndToEnd, FileErrorAtStartUpGivesTheErrorReport) {
+  ASSERT_EQ(::mkdir(folder_.PathOf("FLIGHT.OVL").c_str(), 0755), 0);
+  Start();
+  ed().WaitForText("Press any key to return to system");
+  EXPECT_NE(ed().Output().find("\r\nPath/File access error in module SHIP     at address "),
+            std::string::npos);
+  EXPECT_FALSE(ed().Screen().AlternateScreen()) << "the report comes after the terminal is back";
+  ed().Send("x");
+  const harness::ExitStatus status = ed().WaitForExit();
+  EXPECT_EQ(status.ShellStatus(), 255) << status.Describe();
+}
+
+}  // namespace
