@@ -2,15 +2,18 @@
 // sends: [flags: bit 0 an 8-bit locale] [ESC delay in ms] [two bytes that pick the cuts]. The
 // bytes go in whole, one at a time, and in chunks cut where the setup says, each piece sooner
 // after the last than the ESC delay, with early calls of Expire between them. Every way must
-// give the same events, and each event must be one a terminal's user could have made.
+// give the same events; each event must be one a terminal's user could have made, and the bytes
+// a terminal sends for it must decode to it alone.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "runtime/cp437.h"
 #include "runtime/input_decoder.h"
 
 namespace {
@@ -47,6 +50,106 @@ void CheckMouse(const rt::MouseEvent& mouse) {
   Expect(mouse.column >= 0 && mouse.row >= 0, "a mouse cell before the screen's first");
   if (mouse.action == rt::MouseAction::WheelUp || mouse.action == rt::MouseAction::WheelDown)
     Expect(mouse.button == 0, "a wheel event with a button");
+}
+
+// The terminal's side: the bytes xterm sends for an event, in its CSI and SS3 forms with the
+// modifier parameter 1 + (Shift 1, Alt 2, Ctrl 4), Alt otherwise as an ESC prefix, and mouse
+// reports in SGR form. Nothing for an event that no terminal sends.
+struct KeyForm {
+  rt::Key key;
+  std::string_view plain;
+  int number;  // CSI number ~, or CSI 1 ; m final with modifiers
+  char final;
+};
+constexpr KeyForm kKeyForms[] = {
+    {rt::Key::Up, "\x1b[A", 1, 'A'},      {rt::Key::Down, "\x1b[B", 1, 'B'},
+    {rt::Key::Right, "\x1b[C", 1, 'C'},   {rt::Key::Left, "\x1b[D", 1, 'D'},
+    {rt::Key::Home, "\x1b[H", 1, 'H'},    {rt::Key::End, "\x1b[F", 1, 'F'},
+    {rt::Key::Insert, "\x1b[2~", 2, '~'}, {rt::Key::Delete, "\x1b[3~", 3, '~'},
+    {rt::Key::PageUp, "\x1b[5~", 5, '~'}, {rt::Key::PageDown, "\x1b[6~", 6, '~'},
+    {rt::Key::F1, "\x1bOP", 1, 'P'},      {rt::Key::F2, "\x1bOQ", 1, 'Q'},
+    {rt::Key::F3, "\x1bOR", 1, 'R'},      {rt::Key::F4, "\x1bOS", 1, 'S'},
+    {rt::Key::F5, "\x1b[15~", 15, '~'},   {rt::Key::F6, "\x1b[17~", 17, '~'},
+    {rt::Key::F7, "\x1b[18~", 18, '~'},   {rt::Key::F8, "\x1b[19~", 19, '~'},
+    {rt::Key::F9, "\x1b[20~", 20, '~'},   {rt::Key::F10, "\x1b[21~", 21, '~'},
+    {rt::Key::F11, "\x1b[23~", 23, '~'},  {rt::Key::F12, "\x1b[24~", 24, '~'},
+};
+
+// The keypad in application mode: SS3 and a final letter, with a modifier digit before it.
+constexpr std::string_view kKeypadChars = "*+,-./0123456789";
+constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxy";
+
+std::optional<char> ControlByte(char32_t ch) {
+  if (ch == ' ') return '\0';
+  // Ctrl+H, I, J and M are Backspace, Tab and Enter.
+  if (ch >= 'a' && ch <= 'z' && ch != 'h' && ch != 'i' && ch != 'j' && ch != 'm')
+    return static_cast<char>(ch - 'a' + 1);
+  if (ch >= '\\' && ch <= '_') return static_cast<char>(ch - '\\' + 0x1c);
+  return std::nullopt;
+}
+
+std::optional<std::string> KeyBytes(const rt::KeyEvent& key, bool utf8) {
+  const std::string m =
+      std::to_string(1 + (key.shift ? 1 : 0) + (key.alt ? 2 : 0) + (key.ctrl ? 4 : 0));
+  const std::string alt = key.alt ? "\x1b" : "";
+  switch (key.key) {
+    case rt::Key::Char: {
+      const std::optional<char> control = key.ctrl ? ControlByte(key.ch) : std::nullopt;
+      if (key.shift || (key.ctrl && !control)) {
+        const std::size_t pad =
+            key.ch < 0x80 ? kKeypadChars.find(static_cast<char>(key.ch)) : std::string_view::npos;
+        if (pad == std::string_view::npos) return std::nullopt;
+        return "\x1bO" + m + kKeypadFinals[pad];
+      }
+      if (control) return alt + *control;
+      std::string bytes = alt;
+      if (utf8) {
+        rt::AppendUtf8(bytes, key.ch);
+      } else if (key.ch <= 0xFF) {
+        bytes += static_cast<char>(key.ch);
+      } else {
+        return std::nullopt;
+      }
+      return bytes;
+    }
+    case rt::Key::Tab:
+      if (key.shift) return m == "2" ? "\x1b[Z" : "\x1b[1;" + m + "Z";
+      if (key.ctrl) return std::nullopt;
+      return alt + "\t";
+    case rt::Key::Enter:
+      if (key.shift || key.ctrl) return "\x1bO" + m + "M";  // the keypad's Enter
+      return alt + "\r";
+    case rt::Key::Backspace:
+      if (key.shift || key.ctrl) return std::nullopt;
+      return alt + "\x7f";
+    case rt::Key::Esc:
+      if (key.shift || key.alt || key.ctrl) return std::nullopt;
+      return "\x1b";
+    default:
+      break;
+  }
+  for (const KeyForm& form : kKeyForms) {
+    if (form.key != key.key) continue;
+    if (m == "1") return std::string(form.plain);
+    if (form.final == '~') return "\x1b[" + std::to_string(form.number) + ";" + m + "~";
+    return "\x1b[1;" + m + form.final;
+  }
+  return std::nullopt;
+}
+
+std::string MouseBytes(const rt::MouseEvent& mouse) {
+  int code = mouse.button;
+  if (mouse.action == rt::MouseAction::WheelUp) code = 64;
+  if (mouse.action == rt::MouseAction::WheelDown) code = 65;
+  if (mouse.action == rt::MouseAction::Drag) code += 32;
+  code += (mouse.shift ? 4 : 0) + (mouse.alt ? 8 : 0) + (mouse.ctrl ? 16 : 0);
+  return "\x1b[<" + std::to_string(code) + ";" + std::to_string(mouse.column + 1) + ";" +
+         std::to_string(mouse.row + 1) + (mouse.action == rt::MouseAction::Release ? "m" : "M");
+}
+
+std::optional<std::string> TerminalBytes(const rt::InputEvent& event, bool utf8) {
+  if (const auto* key = std::get_if<rt::KeyEvent>(&event)) return KeyBytes(*key, utf8);
+  return MouseBytes(std::get<rt::MouseEvent>(event));
 }
 
 // A small generator of cut points and pauses, so that two bytes of the input pick a whole plan.
@@ -143,6 +246,25 @@ void Print(const char* title, const std::vector<rt::InputEvent>& events) {
   std::fprintf(stderr, "\n");
 }
 
+// The bytes a terminal sends for each event decode to that event alone.
+void CheckTerminalBytes(const std::vector<rt::InputEvent>& events, rt::DecoderOptions options) {
+  for (const rt::InputEvent& event : events) {
+    const std::optional<std::string> bytes = TerminalBytes(event, options.utf8);
+    if (!bytes) {
+      Print("event", {event});
+      Fail("an event that no terminal sends");
+    }
+    Feeding again(options);
+    again.Feed(*bytes, kStart);
+    const std::vector<rt::InputEvent>& decoded = again.Finish();
+    if (decoded.size() != 1 || decoded[0] != event) {
+      Print("event", {event});
+      Print("its bytes decoded", decoded);
+      Fail("the bytes a terminal sends for an event decode to something else");
+    }
+  }
+}
+
 void ExpectSame(const std::vector<rt::InputEvent>& got, const std::vector<rt::InputEvent>& whole,
                 const char* what) {
   if (got == whole) return;
@@ -180,6 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Feeding whole(options);
   whole.Feed(bytes, kStart);
   const std::vector<rt::InputEvent> expected = whole.Finish();
+  CheckTerminalBytes(expected, options);
 
   Plan plan(seed);
   ExpectSame(FeedInPieces(bytes, options, plan, true), expected,
