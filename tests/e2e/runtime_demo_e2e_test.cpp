@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/error_report.h"
+#include "tests/e2e/screen_snapshot.h"
 #include "tests/e2e/terminal_restored.h"
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"
@@ -46,21 +47,6 @@ std::string Cells(const PtySession& session, int column, int row, int width) {
   std::string text;
   for (int c = column; c < column + width; ++c) text += session.At(c, row).text;
   return text;
-}
-
-// The whole screen, each cell as its glyph and colours; a blank's foreground cannot be seen.
-std::vector<std::string> Snapshot(const PtySession& session) {
-  std::vector<std::string> rows;
-  for (int row = 0; row < session.Screen().Rows(); ++row) {
-    std::string cells;
-    for (int column = 0; column < session.Screen().Columns(); ++column) {
-      const harness::VtCell cell = session.At(column, row);
-      const int fg = cell.text == " " ? harness::kDefaultColour : cell.fg;
-      cells += cell.text + ' ' + std::to_string(fg) + '/' + std::to_string(cell.bg) + ' ';
-    }
-    rows.push_back(cells);
-  }
-  return rows;
 }
 
 class RuntimeDemoTest : public testing::Test {
@@ -233,7 +219,7 @@ TEST_F(RuntimeDemoTest, TooSmallShowsTheSizeAndBackShowsTheWholeScreenAgain) {
   demo_->Click(kAddColumn, kAddRow);
   ExpectStatus("Added demo (1)");
   demo_->WaitForQuiet(50);
-  const std::vector<std::string> before = Snapshot(*demo_);
+  const std::vector<std::string> before = e2e::Snapshot(demo_->Screen());
 
   demo_->Resize(60, 20);
   demo_->WaitForText("Runtime demo needs an 80x25 terminal; this one is 60x20.");
@@ -244,7 +230,7 @@ TEST_F(RuntimeDemoTest, TooSmallShowsTheSizeAndBackShowsTheWholeScreenAgain) {
   demo_->WaitForQuiet(50);
   EXPECT_NE(demo_->OutputSince(mark).find("\x1b[2J"), std::string_view::npos)
       << "the screen was not drawn whole";
-  const std::vector<std::string> after = Snapshot(*demo_);
+  const std::vector<std::string> after = e2e::Snapshot(demo_->Screen());
   for (int row = 0; row < 25; ++row) EXPECT_EQ(after[row], before[row]) << "row " << row;
 }
 
