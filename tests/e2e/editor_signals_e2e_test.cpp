@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/values.h"
 #include "tests/e2e/editor_in_pty.h"
 #include "tests/e2e/screen_snapshot.h"
 #include "tests/e2e/terminal_restored.h"
@@ -91,9 +92,11 @@ class EditorSignalsTest : public testing::Test {
     s.SendKey(rt::Key::Tab);
     s.Send(kTypedShortName);
     s.WaitForRow(kShortNameRow, "│" + std::string(kTypedShortName) + " ");
-    s.SendKey(rt::KeyEvent{.key = rt::Key::Tab, .shift = true});
+    s.SendKey(rt::KeyEvent{.key = rt::Key::Tab, .shift = true});  // back to the list
     s.SendKey(rt::Key::End);
-    s.WaitForRow(kShortNameRow, "│VRA ");
+    const std::string last_name =
+        rt::ReadFixedText(tools::SampleTable(tools::kDefaultSeed).records[kLastShip].ShortName);
+    s.WaitForRow(kShortNameRow, "│" + last_name + " ");
     for (int i = 0; i < 4; ++i) s.SendKey(rt::Key::Tab);
     s.Send(std::to_string(kTypedPower));
     s.WaitForRow(kValueRow, "│" + std::to_string(kTypedPower) + " ");
