@@ -295,12 +295,13 @@ void WriteTable(rt::Runtime& rt) {
   try {
     data.files.OpenForSave(data.overlay_path, number);
     {
-      // A signal must not leave the file half-written.
+      // A signal that comes meanwhile takes effect once every write is made and flushed to the
+      // disk by the close, so that the file is either as it was or wholly saved, on the disk too.
       rt::SignalBlock block;
       ship::SaveTable(data.files, number, *data.ship.release, data.ship.table);
+      written = true;
+      data.files.CloseAllFiles();
     }
-    written = true;
-    data.files.CloseAllFiles();
   } catch (const rt::RuntimeError& error) {
     written = written || data.files.Written(number);
     std::string message = error.what();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/terminal_restored.h"
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"
 
@@ -19,12 +20,6 @@ constexpr int kEventRow = 12;
 constexpr int kTypedRow = 13;
 constexpr int kCountRow = 14;
 constexpr int kStatusRow = 24;
-
-// What the driver sends when it gives the terminal back, as the terminal must see it.
-const std::vector<std::string> kResetSequences = {
-    "\x1b[?1000l", "\x1b[?1002l", "\x1b[?1006l", "\x1b[?2004l",
-    "\x1b[0m",     "\x1b[?25h",   "\x1b[?1049l",
-};
 
 class ProbeTest : public testing::Test {
  protected:
@@ -48,21 +43,8 @@ class ProbeTest : public testing::Test {
     return text;
   }
 
-  // The terminal as the probe found it: the reset sequences sent since `mark`, the screen and
-  // modes they undo, and unless the probe has set other ones since, the line discipline.
   void ExpectRestored(std::size_t mark, bool line_discipline = true) {
-    const std::string_view output = probe_->OutputSince(mark);
-    for (const std::string& sequence : kResetSequences)
-      EXPECT_NE(output.find(sequence), std::string_view::npos)
-          << "reset sent no " << testing::PrintToString(sequence);
-    const PtySession::LineModes modes = probe_->Modes();
-    if (line_discipline) {
-      EXPECT_TRUE(modes.canonical && modes.echo && modes.signals) << "line discipline not restored";
-    }
-    const VtScreen& screen = probe_->Screen();
-    EXPECT_FALSE(screen.AlternateScreen());
-    EXPECT_FALSE(screen.MouseReporting());
-    EXPECT_TRUE(screen.Cursor().visible);
+    e2e::ExpectRestored(*probe_, mark, line_discipline);
   }
 
   std::optional<PtySession> probe_;

@@ -13,6 +13,7 @@
 #include "forms/weapons_form.h"
 #include "runtime/memory_terminal.h"
 #include "ship/flight_ovl.h"
+#include "tests/support/file_compare.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
 
@@ -91,16 +92,7 @@ class EditorTest : public ::testing::Test {
   // Where two files' bytes first differ, or an empty text when they are the same; files are
   // too long to be shown whole in a failure.
   static std::string Difference(const std::string& actual, const std::string& expected) {
-    if (actual.size() != expected.size())
-      return "size " + std::to_string(actual.size()) + ", expected " +
-             std::to_string(expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-      if (actual[i] != expected[i])
-        return "byte at offset " + std::to_string(i) + " is " +
-               std::to_string(static_cast<unsigned char>(actual[i])) + ", expected " +
-               std::to_string(static_cast<unsigned char>(expected[i]));
-    }
-    return "";
+    return tests::FirstDifference(actual, expected);
   }
   const std::string& original() const { return original_; }
   const tests::ScratchFolder& folder() const { return folder_; }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ship/flight_ovl.h"
+#include "tests/harness/pty_session.h"
+#include "tests/support/scratch_folder.h"
+
+namespace e2e {
+
+// Where the editor draws, on the 80x25 screen.
+inline constexpr int kShipTitleRow = 4;
+inline constexpr int kShipBottomRow = 18;  // the Ship form's lower frame
+inline constexpr int kWeaponsTitleRow = 5;
+
+// The editor's binary in a pty, on a sample FLIGHT.OVL in a scratch folder of its own.
+class EditorInPty {
+ public:
+  EditorInPty(std::string binary, ship::flight_ovl::Release release, std::uint64_t seed);
+
+  // Starts the editor (again, after it has ended) and answers the version box; returns once the
+  // Ship form is drawn whole.
+  harness::PtySession& Start(bool job_control = false, std::vector<std::string> env = {});
+  harness::PtySession& session() { return *session_; }
+
+  const std::string& original() const { return original_; }
+  std::string FileBytes() const { return folder_.Read("FLIGHT.OVL"); }
+  const tests::ScratchFolder& folder() const { return folder_; }
+  ship::flight_ovl::Release release() const { return release_; }
+  std::int32_t TableBase() const { return ship::flight_ovl::MarkerOf(release_).table_base; }
+
+ private:
+  std::string binary_;
+  ship::flight_ovl::Release release_;
+  tests::ScratchFolder folder_;
+  std::string original_;
+  std::optional<harness::PtySession> session_;
+};
+
+}  // namespace e2e
