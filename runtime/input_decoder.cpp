@@ -24,6 +24,8 @@ constexpr std::array<TildeKey, 20> kTildeKeys = {{
 
 constexpr int kPasteStart = 200;
 constexpr int kPasteEnd = 201;
+// Input after a pause this long ends a paste whose end never came.
+constexpr std::int64_t kStalePasteMs = 2000;
 
 struct LetterKey {
   char final;
@@ -130,6 +132,9 @@ InputDecoder::InputDecoder(DecoderOptions options) : options_(options) {}
 
 void InputDecoder::Feed(std::string_view bytes, std::int64_t now_ms) {
   if (bytes.empty()) return;
+  // A terminal sends a whole paste at once; a paste whose end never came must not hold back the
+  // keys typed after it.
+  if (in_paste_ && now_ms - now_ms_ > kStalePasteMs) in_paste_ = false;
   now_ms_ = now_ms;
   held_ += bytes;
   held_since_ms_ = now_ms;

@@ -213,6 +213,19 @@ TEST(InputDecoder, PasteArrivesAsCharactersOnly) {
             (Events{Ch('a'), Ch('b'), Ch('c'), Ch(0xe9), K(Key::Enter)}));
 }
 
+// A paste whose end never comes must not swallow the keys typed after it; a pause within a
+// paste as the terminal sends it keeps it a paste.
+TEST(InputDecoder, PasteWithoutItsEndEndsAfterAPause) {
+  InputDecoder decoder;
+  decoder.Feed("\x1b[200~ab", 0);
+  decoder.Feed("\t", 100);
+  decoder.Feed("\t", 5000);
+  EXPECT_EQ(decoder.Next(), InputEvent(Ch('a')));
+  EXPECT_EQ(decoder.Next(), InputEvent(Ch('b')));
+  EXPECT_EQ(decoder.Next(), InputEvent(K(Key::Tab)));
+  EXPECT_EQ(decoder.Next(), std::nullopt);
+}
+
 TEST(InputDecoder, EightBitLocaleReadsLatin1) {
   EXPECT_EQ(Decode({"\xe9\x85\xa0z"}, {.utf8 = false}), (Events{Ch(0xe9), Ch(0xa0), Ch('z')}));
 }
