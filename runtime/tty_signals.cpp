@@ -13,8 +13,9 @@ namespace rt::tty {
 namespace {
 
 // Signals whose default action ends the process; the crash signals among them.
-constexpr std::array kTerminating = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
-                                     SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT};
+constexpr std::array kTerminating = {
+    SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+    SIGXCPU, SIGXFSZ, SIGIO,  SIGSYS,  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP};
 constexpr std::array kWaking = {SIGCONT, SIGWINCH};
 
 constexpr std::size_t kResetCapacity = 512;
