@@ -1,5 +1,6 @@
 // The command line of the editor, and its start.
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -66,6 +67,9 @@ int Dump() {
 // The editor on this process's terminal. An error the editor reports itself (a file error at
 // start-up) ends it with its exit code; one before the terminal is taken is a plain message.
 int EditOverlay() {
+  // A save past a file-size limit then fails with "Disk full", told in a box with every edit
+  // kept, instead of the signal ending the editor.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::optional<rt::TtyTerminal> terminal;
   try {
     terminal.emplace("Tolvek Ship Editor");

@@ -85,4 +85,33 @@ TEST(SaveFaultE2eTest, AReadOnlyFileIsToldOnScreenAndASecondSaveWorksOnceWritabl
   EXPECT_TRUE(folder.Read("FLIGHT.OVL") == expected) << "the second save";
 }
 
+// A write past the process's file-size limit fails as a full disk would: the editor says so and
+// goes on, rather than being ended by the signal such a write raises.
+TEST(SaveFaultE2eTest, AFileSizeLimitInsideTheTableIsToldAsDiskFull) {
+  tests::ScratchFolder folder;
+  const std::string sample = tools::SampleOverlay(ship::Release::V1_0, tools::kDefaultSeed);
+  folder.Write("FLIGHT.OVL", sample);
+  const std::int64_t limit = fo::EntryOffset(fo::MarkerOf(ship::Release::V1_0).table_base, 8);
+
+  PtySession editor({.argv = {"prlimit", "--fsize=" + std::to_string(limit), TOLVEK_EDITOR},
+                     .working_directory = folder.path()});
+  editor.WaitForText("Found FLIGHT.OVL V1.0...");
+  editor.SendKey(rt::Key::Enter);
+  editor.WaitForText("Tolvek Ship Editor");
+  editor.SendAlt('f');
+  editor.Send("s");
+  editor.WaitForText("About to save changes!");
+  editor.Send("y");
+  editor.WaitForText("Disk full");
+  EXPECT_TRUE(editor.Screen().Contains("FLIGHT.OVL may be partly written.")) << editor.Dump();
+  editor.SendKey(rt::Key::Enter);
+  editor.SendAlt('f');
+  editor.Send("x");
+  editor.WaitForText("Exit Tolvek Editor...");
+  editor.Send("y");
+  EXPECT_EQ(editor.WaitForExit().ShellStatus(), 0);
+  // What was written before the limit is what the file held: nothing had been edited.
+  EXPECT_TRUE(folder.Read("FLIGHT.OVL") == sample);
+}
+
 }  // namespace
