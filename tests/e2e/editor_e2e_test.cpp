@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "forms/ship_form.h"
+#include "forms/weapons_form.h"
 #include "ship/flight_ovl.h"
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/form_geometry.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
 
@@ -24,18 +27,27 @@ using ship::ShipField;
 struct Cell {
   int column;
   int row;
+  Cell(int c, int r) : column(c), row(r) {}
+  Cell(rt::CellPosition at) : column(at.column), row(at.row) {}
 };
-constexpr Cell kShortName = {45, 8};
-constexpr Cell kLongName = {45, 12};
-constexpr Cell kEnginePower = {13, 16};
-constexpr Cell kHull = {22, 16};
-constexpr Cell kCPFileName = {59, 8};
-constexpr Cell kListItem0 = {14, 7};
-constexpr Cell kXAxis = {28, 11};
-constexpr Cell kProjCount = {47, 14};
-constexpr Cell kSlotNumber = {45, 7};
-constexpr Cell kWeaponsButton = {64, 16};
-constexpr Cell kShipTitle = {15, 4};
+const Cell kShortName = tests::TextCell(forms::kShipForm, "tbShortName");
+const Cell kLongName = tests::TextCell(forms::kShipForm, "tbLongName");
+const Cell kEnginePower = tests::TextCell(forms::kShipForm, "tbEnginePower");
+const Cell kHull = tests::TextCell(forms::kShipForm, "tbHull");
+const Cell kSpeed = tests::TextCell(forms::kShipForm, "tbSpeed");
+const Cell kFwdShield = tests::TextCell(forms::kShipForm, "tbFwdShield");
+const Cell kRearShield = tests::TextCell(forms::kShipForm, "tbRearShield");
+const Cell kCPFileName = tests::TextCell(forms::kShipForm, "tbCPFileName");
+const Cell kListItem0 = tests::TextCell(forms::kShipForm, "lbShips");
+const Cell kWeaponsButton = tests::TextCell(forms::kShipForm, "cbWeapons", 1);
+const Cell kXAxis = tests::TextCell(forms::kWeaponsForm, "tbXAxis");
+const Cell kYAxis = tests::TextCell(forms::kWeaponsForm, "tbYAxis");
+const Cell kZAxis = tests::TextCell(forms::kWeaponsForm, "tbZAxis");
+const Cell kProjCount = tests::TextCell(forms::kWeaponsForm, "tbProjCount");
+const Cell kSlotNumber = tests::TextCell(forms::kWeaponsForm, "lblWeaponNum");
+const Cell kShipTitle = {forms::kShipForm.form.outer.left + 6, forms::kShipForm.form.outer.top};
+const Cell kFileTitle = {tests::ClientOrigin(forms::kShipForm).column + 3,
+                         tests::ClientOrigin(forms::kShipForm).row - 1};
 
 class EditorEndToEnd : public testing::Test {
  protected:
@@ -234,7 +246,7 @@ TEST_F(EditorEndToEnd, SaveYesWritesOnlyTheChangeNoAndEscapeWriteNothing) {
   StartOnShipForm(Release::V1_1);
   for (int i = 0; i < 3; ++i) ed().SendKey(rt::Key::Down);  // ship 3
   WaitForCells(kShortName, "VRX");
-  ed().Click(kHull.column + 27, kHull.row);  // tbRearShield
+  ed().Click(kRearShield.column, kRearShield.row);
   ed().SendKey(rt::Key::Home);
   ed().SendKey({.key = rt::Key::End, .shift = true});
   ed().Send("150");
@@ -300,7 +312,7 @@ TEST_F(EditorEndToEnd, TabOrderFollowsTheDesignOnBothForms) {
     int width;
   };
   const Box ship_order[] = {{kShortName, 11}, {kCPFileName, 11}, {kLongName, 25}, {kEnginePower, 7},
-                            {kHull, 7},       {{31, 16}, 7},     {{40, 16}, 7},   {{49, 16}, 7}};
+                            {kHull, 7},       {kSpeed, 7},       {kFwdShield, 7}, {kRearShield, 7}};
   for (const Box& box : ship_order) {
     ed().SendKey(rt::Key::Tab);
     WaitForFocus(box.at, box.width);
@@ -308,7 +320,7 @@ TEST_F(EditorEndToEnd, TabOrderFollowsTheDesignOnBothForms) {
   ed().SendKey(rt::Key::Tab);  // cbWeapons
   ed().SendKey(rt::Key::Enter);
   ed().WaitForText("Weapons Info");
-  const Cell weapons_order[] = {{38, 11}, {48, 11}, kProjCount};
+  const Cell weapons_order[] = {kYAxis, kZAxis, kProjCount};
   WaitForFocus(kXAxis);
   for (const Cell& box : weapons_order) {
     ed().SendKey(rt::Key::Tab);
@@ -327,7 +339,7 @@ TEST_F(EditorEndToEnd, MenusByF10AltLetterAndMouse) {
   ed().WaitForText("About...");
   ed().WaitForText("   Send comments to:   ");
   ed().SendKey(rt::Key::Enter);
-  ed().Click(13, 5);  // File on the menu bar
+  ed().Click(kFileTitle.column, kFileTitle.row);  // File on the menu bar
   ed().WaitForText("Return to editor");
   ed().SendKey(rt::Key::Esc);
   ed().SendKey(rt::Key::Esc);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "forms/ship_form.h"
+#include "forms/weapons_form.h"
 #include "ship/flight_ovl.h"
 #include "tests/harness/pty_session.h"
 #include "tests/support/scratch_folder.h"
@@ -12,9 +14,10 @@
 namespace e2e {
 
 // Where the editor draws, on the 80x25 screen.
-inline constexpr int kShipTitleRow = 4;
-inline constexpr int kShipBottomRow = 18;  // the Ship form's lower frame
-inline constexpr int kWeaponsTitleRow = 5;
+inline const int kShipTitleRow = forms::kShipForm.form.outer.top;
+inline const int kShipBottomRow =  // the Ship form's lower frame
+    forms::kShipForm.form.outer.top + forms::kShipForm.form.outer.height - 1;
+inline const int kWeaponsTitleRow = forms::kWeaponsForm.form.outer.top;
 
 // The editor's binary in a pty, on a sample FLIGHT.OVL in a scratch folder of its own.
 class EditorInPty {

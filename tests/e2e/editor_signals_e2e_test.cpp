@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "forms/ship_form.h"
 #include "runtime/values.h"
 #include "tests/e2e/editor_in_pty.h"
 #include "tests/e2e/screen_snapshot.h"
@@ -22,6 +23,7 @@
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"
 #include "tests/support/file_compare.h"
+#include "tests/support/form_geometry.h"
 #include "tools/sample_overlay.h"
 
 namespace {
@@ -31,8 +33,9 @@ using harness::PtySession;
 using harness::VtScreen;
 using ship::Release;
 
-constexpr int kShortNameRow = 8;  // the text rows of the short name box and the five value boxes
-constexpr int kValueRow = 16;
+// The text rows of the short name box and of the five value boxes.
+const int kShortNameRow = tests::TextCell(forms::kShipForm, "tbShortName").row;
+const int kValueRow = tests::TextCell(forms::kShipForm, "tbHull").row;
 constexpr int kLastShip = fo::kShips - 1;
 constexpr std::string_view kTypedShortName = "ZZZ";
 constexpr std::int16_t kTypedPower = 1234;

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "forms/ship_form.h"
 #include "ship/flight_ovl.h"
 #include "tests/e2e/unprivileged.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/form_geometry.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
@@ -18,8 +20,8 @@ namespace {
 namespace fo = ship::flight_ovl;
 using harness::PtySession;
 
-constexpr int kHullRow = 16;
-constexpr int kHullColumn = 22;
+const int kHullRow = tests::TextCell(forms::kShipForm, "tbHull").row;
+const int kHullColumn = tests::TextCell(forms::kShipForm, "tbHull").column;
 
 // The editor runs as the unprivileged user when the tests run as root, for whom a read-only
 // file is as writable as any.

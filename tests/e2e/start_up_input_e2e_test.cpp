@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "forms/editor.h"
+#include "forms/ship_form.h"
 #include "runtime/error_report.h"
 #include "runtime/memory_terminal.h"
 #include "runtime/values.h"
@@ -25,6 +26,7 @@
 #include "tests/e2e/unprivileged.h"
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/form_geometry.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
@@ -39,13 +41,13 @@ using ship::ShipField;
 constexpr std::uint64_t kSeed = 5;
 
 // Rows of the Ship form's boxes on the screen: the names' text row, and the numbers'.
-constexpr int kNameRow = 8;
-constexpr int kLongNameRow = 12;
-constexpr int kNumberRow = 16;
-constexpr int kShortNameColumn = 45;
-constexpr int kLongNameColumn = 45;
-constexpr int kCPFileNameColumn = 59;
-constexpr int kHullColumn = 22;
+const int kNameRow = tests::TextCell(forms::kShipForm, "tbShortName").row;
+const int kLongNameRow = tests::TextCell(forms::kShipForm, "tbLongName").row;
+const int kNumberRow = tests::TextCell(forms::kShipForm, "tbHull").row;
+const int kShortNameColumn = tests::TextCell(forms::kShipForm, "tbShortName").column;
+const int kLongNameColumn = tests::TextCell(forms::kShipForm, "tbLongName").column;
+const int kCPFileNameColumn = tests::TextCell(forms::kShipForm, "tbCPFileName").column;
+const int kHullColumn = tests::TextCell(forms::kShipForm, "tbHull").column;
 // All five number boxes showing 0, side by side.
 constexpr std::string_view kFiveZeros = "│ 0     ││ 0     ││ 0     ││ 0     ││ 0     │";
 

@@ -18,6 +18,7 @@
 #include "runtime/memory_terminal.h"
 #include "ship/ship_table.h"
 #include "tests/forms/editor_model.h"
+#include "tests/support/form_geometry.h"
 #include "tools/sample_overlay.h"
 
 namespace forms::testing {
@@ -60,16 +61,18 @@ constexpr std::string_view kSlotBoxNames[EditorModel::kSlotBoxes] = {"tbXAxis", 
 struct Cell {
   int column;
   int row;
+  Cell(int c, int r) : column(c), row(r) {}
+  Cell(rt::CellPosition at) : column(at.column), row(at.row) {}
 };
-constexpr Cell kShipClient = {10, 6};
-constexpr Cell kWeaponsClient = {23, 6};
-constexpr int kListColumn = 14;
-constexpr int kListFirstRow = 7;
+const Cell kShipClient = tests::ClientOrigin(kShipForm);
+const Cell kWeaponsClient = tests::ClientOrigin(kWeaponsForm);
+const int kListColumn = tests::TextCell(kShipForm, "lbShips").column + 1;
+const int kListFirstRow = tests::TextCell(kShipForm, "lbShips").row;
 constexpr int kListRows = 6;
 // The first cells of the list texts: they tell every ship apart and lie left of the Weapons form.
-constexpr int kListTextColumn = 14;
+const int kListTextColumn = kListColumn;
 constexpr int kListTextCells = 8;
-constexpr int kMenuBarRow = 5;
+const int kMenuBarRow = kShipClient.row - 1;
 constexpr int kListPage = kListRows - 1;  // PageUp and PageDown keep one row in view
 
 // Numbers as a user might type them, with the value each reads as.

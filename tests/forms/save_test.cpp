@@ -5,6 +5,7 @@
 
 #include "runtime/runtime_error.h"
 #include "tests/forms/editor_fixture.h"
+#include "tests/support/form_geometry.h"
 #include "tests/support/processes.h"
 
 namespace forms::testing {
@@ -13,8 +14,10 @@ namespace {
 using ship::Release;
 using ship::ShipField;
 
-constexpr int kListColumn = 14;
-constexpr int kListRow = 7;
+// The ship list's first row on the screen.
+const rt::CellPosition kListItem0 = tests::TextCell(kShipForm, "lbShips");
+const int kListColumn = kListItem0.column;
+const int kListRow = kListItem0.row;
 
 // Picks ship 3, types 150 as its rear shield and chooses Save Changes.
 class SaveTest : public EditorTest {

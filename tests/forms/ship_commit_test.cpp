@@ -2,15 +2,17 @@
 #include <vector>
 
 #include "tests/forms/editor_fixture.h"
+#include "tests/support/form_geometry.h"
 
 namespace forms::testing {
 namespace {
 
 using ship::ShipField;
 
-// Screen cells of the ship list's first item and of the Ship form's boxes.
-constexpr int kListColumn = 14;
-constexpr int kListRow = 7;
+// The ship list's first row on the screen.
+const rt::CellPosition kListItem0 = tests::TextCell(kShipForm, "lbShips");
+const int kListColumn = kListItem0.column;
+const int kListRow = kListItem0.row;
 
 struct CommitCase {
   const char* box;

@@ -2,14 +2,17 @@
 #include <string>
 
 #include "tests/forms/editor_fixture.h"
+#include "tests/support/form_geometry.h"
 
 namespace forms::testing {
 namespace {
 
 using ship::SlotField;
 
-constexpr int kListColumn = 14;
-constexpr int kListRow = 7;
+// The ship list's first row on the screen.
+const rt::CellPosition kListItem0 = tests::TextCell(kShipForm, "lbShips");
+const int kListColumn = kListItem0.column;
+const int kListRow = kListItem0.row;
 
 class WeaponsTest : public EditorTest {
  protected:

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "runtime/form_design.h"
+#include "runtime/terminal.h"
+
+namespace tests {
+
+// Where the forms runtime draws a form's controls, worked out from its design: a frame of one
+// cell around the form, the title bar on the frame's top row, and the menu bar below it where
+// the form has menus.
+rt::CellPosition ClientOrigin(const rt::FormDesign& form);
+
+// The first cell of a text box's text, of a label's caption, or of row `item` of a list box.
+rt::CellPosition TextCell(const rt::FormDesign& form, std::string_view control, int item = 0);
+
+}  // namespace tests
