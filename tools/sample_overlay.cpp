@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "runtime/values.h"
+#include "tools/splitmix64.h"
 
 namespace tools {
 
@@ -13,23 +14,17 @@ using namespace std::string_view_literals;
 
 namespace {
 
-// splitmix64: small, fast, and the same sequence on every machine.
 class Random {
  public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = state_ += 0x9E3779B97F4A7C15;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
+  explicit Random(std::uint64_t seed) : random_(seed) {}
+  std::uint64_t Next() { return random_.Next(); }
   std::int16_t Between(int low, int high) {
     const auto span = static_cast<std::uint64_t>(high - low + 1);
     return static_cast<std::int16_t>(low + static_cast<int>(Next() % span));
   }
 
  private:
-  std::uint64_t state_;
+  SplitMix64 random_;
 };
 
 struct SampleNames {

@@ -20,22 +20,18 @@
 #include "tests/forms/editor_model.h"
 #include "tests/support/form_geometry.h"
 #include "tools/sample_overlay.h"
+#include "tools/splitmix64.h"
 
 namespace forms::testing {
 namespace {
 
 using Box = EditorModel::Box;
 
-// splitmix64: the same sessions on every machine.
+// The same sessions on every machine.
 class Dice {
  public:
-  explicit Dice(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = state_ += 0x9E3779B97F4A7C15;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
+  explicit Dice(std::uint64_t seed) : random_(seed) {}
+  std::uint64_t Next() { return random_.Next(); }
   int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
   bool OneIn(int n) { return Below(n) == 0; }
   template <class T, std::size_t N>
@@ -44,7 +40,7 @@ class Dice {
   }
 
  private:
-  std::uint64_t state_;
+  tools::SplitMix64 random_;
 };
 
 constexpr ship::Release kReleases[EditorModel::kReleases] = {
