@@ -15,6 +15,7 @@
 
 #include "runtime/cp437.h"
 #include "runtime/input_decoder.h"
+#include "tests/harness/key_bytes.h"
 
 namespace {
 
@@ -54,27 +55,8 @@ void CheckMouse(const rt::MouseEvent& mouse) {
 
 // The terminal's side: the bytes xterm sends for an event, in its CSI and SS3 forms with the
 // modifier parameter 1 + (Shift 1, Alt 2, Ctrl 4), Alt otherwise as an ESC prefix, and mouse
-// reports in SGR form. Nothing for an event that no terminal sends.
-struct KeyForm {
-  rt::Key key;
-  std::string_view plain;
-  int number;  // CSI number ~, or CSI 1 ; m final with modifiers
-  char final;
-};
-constexpr KeyForm kKeyForms[] = {
-    {rt::Key::Up, "\x1b[A", 1, 'A'},      {rt::Key::Down, "\x1b[B", 1, 'B'},
-    {rt::Key::Right, "\x1b[C", 1, 'C'},   {rt::Key::Left, "\x1b[D", 1, 'D'},
-    {rt::Key::Home, "\x1b[H", 1, 'H'},    {rt::Key::End, "\x1b[F", 1, 'F'},
-    {rt::Key::Insert, "\x1b[2~", 2, '~'}, {rt::Key::Delete, "\x1b[3~", 3, '~'},
-    {rt::Key::PageUp, "\x1b[5~", 5, '~'}, {rt::Key::PageDown, "\x1b[6~", 6, '~'},
-    {rt::Key::F1, "\x1bOP", 1, 'P'},      {rt::Key::F2, "\x1bOQ", 1, 'Q'},
-    {rt::Key::F3, "\x1bOR", 1, 'R'},      {rt::Key::F4, "\x1bOS", 1, 'S'},
-    {rt::Key::F5, "\x1b[15~", 15, '~'},   {rt::Key::F6, "\x1b[17~", 17, '~'},
-    {rt::Key::F7, "\x1b[18~", 18, '~'},   {rt::Key::F8, "\x1b[19~", 19, '~'},
-    {rt::Key::F9, "\x1b[20~", 20, '~'},   {rt::Key::F10, "\x1b[21~", 21, '~'},
-    {rt::Key::F11, "\x1b[23~", 23, '~'},  {rt::Key::F12, "\x1b[24~", 24, '~'},
-};
-
+// reports in SGR form (the key forms are the harness's). Nothing for an event that no terminal
+// sends.
 // The keypad in application mode: SS3 and a final letter, with a modifier digit before it.
 constexpr std::string_view kKeypadChars = "*+,-./0123456789";
 constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxy";
@@ -128,7 +110,7 @@ std::optional<std::string> KeyBytes(const rt::KeyEvent& key, bool utf8) {
     default:
       break;
   }
-  for (const KeyForm& form : kKeyForms) {
+  for (const harness::KeyForm& form : harness::kKeyForms) {
     if (form.key != key.key) continue;
     if (m == "1") return std::string(form.plain);
     if (form.final == '~') return "\x1b[" + std::to_string(form.number) + ";" + m + "~";

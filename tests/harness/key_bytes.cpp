@@ -1,34 +1,11 @@
 #include "tests/harness/key_bytes.h"
 
-#include <array>
 #include <stdexcept>
 
 #include "runtime/cp437.h"
 
 namespace harness {
 namespace {
-
-struct KeyForm {
-  rt::Key key;
-  const char* plain;  // unmodified
-  int number;         // CSI number ~ or CSI 1 ; m final, with modifiers
-  char final;
-};
-
-constexpr std::array<KeyForm, 24> kKeyForms = {{
-    {rt::Key::Up, "\x1b[A", 1, 'A'},      {rt::Key::Down, "\x1b[B", 1, 'B'},
-    {rt::Key::Right, "\x1b[C", 1, 'C'},   {rt::Key::Left, "\x1b[D", 1, 'D'},
-    {rt::Key::Home, "\x1b[H", 1, 'H'},    {rt::Key::End, "\x1b[F", 1, 'F'},
-    {rt::Key::Insert, "\x1b[2~", 2, '~'}, {rt::Key::Delete, "\x1b[3~", 3, '~'},
-    {rt::Key::PageUp, "\x1b[5~", 5, '~'}, {rt::Key::PageDown, "\x1b[6~", 6, '~'},
-    {rt::Key::F1, "\x1bOP", 1, 'P'},      {rt::Key::F2, "\x1bOQ", 1, 'Q'},
-    {rt::Key::F3, "\x1bOR", 1, 'R'},      {rt::Key::F4, "\x1bOS", 1, 'S'},
-    {rt::Key::F5, "\x1b[15~", 15, '~'},   {rt::Key::F6, "\x1b[17~", 17, '~'},
-    {rt::Key::F7, "\x1b[18~", 18, '~'},   {rt::Key::F8, "\x1b[19~", 19, '~'},
-    {rt::Key::F9, "\x1b[20~", 20, '~'},   {rt::Key::F10, "\x1b[21~", 21, '~'},
-    {rt::Key::F11, "\x1b[23~", 23, '~'},  {rt::Key::F12, "\x1b[24~", 24, '~'},
-    {rt::Key::Enter, "\r", 0, 0},         {rt::Key::Backspace, "\x7f", 0, 0},
-}};
 
 std::string CharBytes(const rt::KeyEvent& key) {
   std::string bytes = key.alt ? "\x1b" : "";
@@ -62,7 +39,7 @@ std::string KeyBytes(const rt::KeyEvent& key) {
   }
   for (const KeyForm& form : kKeyForms) {
     if (form.key != key.key) continue;
-    if (modifiers == 1) return form.plain;
+    if (modifiers == 1) return std::string(form.plain);
     if (form.final == 0) return "\x1b" + std::string(form.plain);  // Alt only
     const std::string m = std::to_string(modifiers);
     return form.final == '~' ? "\x1b[" + std::to_string(form.number) + ';' + m + '~'
