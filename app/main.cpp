@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "forms/editor.h"
-#include "runtime/files.h"
-#include "runtime/runtime_error.h"
-#include "runtime/tty_terminal.h"
+#include "editor/editor.h"
+#include "runtime/base/files.h"
+#include "runtime/base/runtime_error.h"
+#include "runtime/terminal/tty/tty_terminal.h"
 #include "ship/overlay_io.h"
 #include "ship/table_csv.h"
 

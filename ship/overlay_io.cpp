@@ -4,8 +4,8 @@
 #include <string>
 #include <type_traits>
 
-#include "runtime/runtime_error.h"
-#include "runtime/values.h"
+#include "runtime/base/runtime_error.h"
+#include "runtime/base/values.h"
 
 namespace ship {
 

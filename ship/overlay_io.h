@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "runtime/files.h"
+#include "runtime/base/files.h"
 #include "ship/ship_table.h"
 
 // Recognising the release of an open FLIGHT.OVL, reading its ship table and writing it back.

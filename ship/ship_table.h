@@ -6,7 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "runtime/values.h"
+#include "runtime/base/values.h"
 #include "ship/flight_ovl.h"
 
 // The ship table in memory: what the whole editor exists to change.

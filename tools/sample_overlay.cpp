@@ -4,7 +4,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "runtime/values.h"
+#include "runtime/base/values.h"
 #include "tools/splitmix64.h"
 
 namespace tools {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/ship_form.h"
-#include "forms/weapons_form.h"
+#include "editor/ship_form.h"
+#include "editor/weapons_form.h"
 #include "ship/flight_ovl.h"
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"

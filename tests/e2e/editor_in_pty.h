@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/ship_form.h"
-#include "forms/weapons_form.h"
+#include "editor/ship_form.h"
+#include "editor/weapons_form.h"
 #include "ship/flight_ovl.h"
 #include "tests/harness/pty_session.h"
 #include "tests/support/scratch_folder.h"

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "forms/ship_form.h"
-#include "runtime/values.h"
+#include "editor/ship_form.h"
+#include "runtime/base/values.h"
 #include "tests/e2e/editor_in_pty.h"
 #include "tests/e2e/screen_snapshot.h"
 #include "tests/e2e/terminal_restored.h"

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/input_event.h"
+#include "runtime/terminal/input_event.h"
 #include "ship/flight_ovl.h"
 #include "tests/e2e/editor_in_pty.h"
 #include "tests/e2e/screen_snapshot.h"

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "runtime/forms_runtime.h"
-#include "runtime/runtime_error.h"
-#include "runtime/tty_terminal.h"
+#include "runtime/base/runtime_error.h"
+#include "runtime/forms/forms_runtime.h"
+#include "runtime/terminal/tty/tty_terminal.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/error_report.h"
+#include "runtime/forms/error_report.h"
 #include "tests/e2e/screen_snapshot.h"
 #include "tests/e2e/terminal_restored.h"
 #include "tests/harness/key_bytes.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "forms/ship_form.h"
+#include "editor/ship_form.h"
 #include "ship/flight_ovl.h"
 #include "tests/e2e/unprivileged.h"
 #include "tests/harness/pty_session.h"

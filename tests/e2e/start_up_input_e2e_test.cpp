@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/editor.h"
-#include "forms/ship_form.h"
-#include "runtime/error_report.h"
-#include "runtime/memory_terminal.h"
-#include "runtime/values.h"
+#include "editor/editor.h"
+#include "editor/ship_form.h"
+#include "runtime/base/values.h"
+#include "runtime/forms/error_report.h"
+#include "runtime/terminal/memory/memory_terminal.h"
 #include "ship/flight_ovl.h"
 #include "ship/overlay_io.h"
 #include "tests/e2e/unprivileged.h"

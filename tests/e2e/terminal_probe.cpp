@@ -10,8 +10,8 @@
 #include <string>
 #include <variant>
 
-#include "runtime/cp437.h"
-#include "runtime/tty_terminal.h"
+#include "runtime/screen/cp437.h"
+#include "runtime/terminal/tty/tty_terminal.h"
 
 namespace {
 

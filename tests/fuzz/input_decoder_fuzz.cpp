@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "runtime/cp437.h"
-#include "runtime/input_decoder.h"
+#include "runtime/screen/cp437.h"
+#include "runtime/terminal/vt/input_decoder.h"
 #include "tests/harness/key_bytes.h"
 
 namespace {

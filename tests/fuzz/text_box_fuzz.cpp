@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/cp437.h"
-#include "runtime/forms_runtime.h"
-#include "runtime/input_ended.h"
-#include "runtime/memory_terminal.h"
+#include "runtime/forms/forms_runtime.h"
+#include "runtime/screen/cp437.h"
+#include "runtime/terminal/input_ended.h"
+#include "runtime/terminal/memory/memory_terminal.h"
 
 namespace {
 

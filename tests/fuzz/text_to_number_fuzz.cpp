@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "forms/commit_rules.h"
-#include "runtime/values.h"
+#include "editor/commit_rules.h"
+#include "runtime/base/values.h"
 
 namespace {
 

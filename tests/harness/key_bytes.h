@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/input_event.h"
+#include "runtime/terminal/input_event.h"
 
 namespace harness {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/input_event.h"
+#include "runtime/terminal/input_event.h"
 #include "tests/harness/vt_screen.h"
 
 namespace harness {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "runtime/cp437.h"
+#include "runtime/screen/cp437.h"
 
 namespace harness {
 namespace {

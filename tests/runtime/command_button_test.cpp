@@ -1,4 +1,4 @@
-#include "runtime/controls/command_button.h"
+#include "runtime/forms/controls/command_button.h"
 
 #include "tests/runtime/runtime_fixture.h"
 

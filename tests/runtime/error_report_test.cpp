@@ -1,4 +1,4 @@
-#include "runtime/error_report.h"
+#include "runtime/forms/error_report.h"
 
 #include <gmock/gmock.h>
 

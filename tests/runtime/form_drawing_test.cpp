@@ -1,6 +1,6 @@
 // The desktop, form frames, title bars, shadows, the colour scheme and how the screen is
 // presented.
-#include "runtime/form.h"
+#include "runtime/forms/engine/form.h"
 
 #include "tests/runtime/runtime_fixture.h"
 

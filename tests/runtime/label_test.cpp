@@ -1,4 +1,4 @@
-#include "runtime/controls/label.h"
+#include "runtime/forms/controls/label.h"
 
 #include "tests/runtime/runtime_fixture.h"
 

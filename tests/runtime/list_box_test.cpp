@@ -1,4 +1,4 @@
-#include "runtime/controls/list_box.h"
+#include "runtime/forms/controls/list_box.h"
 
 #include "tests/runtime/runtime_fixture.h"
 

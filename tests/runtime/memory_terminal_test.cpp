@@ -1,4 +1,4 @@
-#include "runtime/memory_terminal.h"
+#include "runtime/terminal/memory/memory_terminal.h"
 
 #include <gtest/gtest.h>
 

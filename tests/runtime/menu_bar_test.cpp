@@ -1,4 +1,4 @@
-#include "runtime/controls/menu_bar.h"
+#include "runtime/forms/controls/menu_bar.h"
 
 #include "tests/runtime/runtime_fixture.h"
 

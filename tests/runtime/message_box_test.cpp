@@ -1,4 +1,4 @@
-#include "runtime/controls/message_box.h"
+#include "runtime/forms/controls/message_box.h"
 
 #include "tests/runtime/runtime_fixture.h"
 

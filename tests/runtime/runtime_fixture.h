@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/forms_runtime.h"
-#include "runtime/memory_terminal.h"
-#include "runtime/runtime_error.h"
+#include "runtime/base/runtime_error.h"
+#include "runtime/forms/forms_runtime.h"
+#include "runtime/terminal/memory/memory_terminal.h"
 
 namespace rt::testing {
 

@@ -1,4 +1,4 @@
-#include "runtime/controls/text_box.h"
+#include "runtime/forms/controls/text_box.h"
 
 #include "tests/runtime/runtime_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "runtime/controls/window_menu.h"
+#include "runtime/forms/controls/window_menu.h"
 
 #include "tests/runtime/runtime_fixture.h"
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "runtime/form_design.h"
-#include "runtime/terminal.h"
+#include "runtime/forms/form_design.h"
+#include "runtime/terminal/terminal.h"
 
 namespace tests {
 

@@ -1,12 +1,12 @@
-#include "runtime/cell_renderer.h"
+#include "runtime/terminal/vt/cell_renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "runtime/ascii_glyphs.h"
-#include "runtime/cp437.h"
+#include "runtime/screen/cp437.h"
+#include "runtime/terminal/vt/ascii_glyphs.h"
 #include "tests/harness/vt_screen.h"
 
 namespace rt {

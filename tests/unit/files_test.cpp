@@ -1,4 +1,4 @@
-#include "runtime/files.h"
+#include "runtime/base/files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/runtime_error.h"
+#include "runtime/base/runtime_error.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
 

@@ -1,4 +1,4 @@
-#include "runtime/input_decoder.h"
+#include "runtime/terminal/vt/input_decoder.h"
 
 #include <gtest/gtest.h>
 

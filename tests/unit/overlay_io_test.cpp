@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "runtime/runtime_error.h"
+#include "runtime/base/runtime_error.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
 

@@ -1,8 +1,8 @@
-#include "runtime/terminal_profile.h"
+#include "runtime/terminal/tty/terminal_profile.h"
 
 #include <gtest/gtest.h>
 
-#include "runtime/tty_terminal.h"
+#include "runtime/terminal/tty/tty_terminal.h"
 
 namespace rt {
 namespace {

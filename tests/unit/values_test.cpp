@@ -1,4 +1,4 @@
-#include "runtime/values.h"
+#include "runtime/base/values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tools/bench/editor_scenario.h"
 
-#include "runtime/values.h"
+#include "runtime/base/values.h"
 #include "ship/flight_ovl.h"
 #include "tests/harness/key_bytes.h"
 #include "tools/sample_overlay.h"

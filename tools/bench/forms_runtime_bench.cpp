@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "runtime/forms_runtime.h"
-#include "runtime/memory_terminal.h"
+#include "runtime/forms/forms_runtime.h"
+#include "runtime/terminal/memory/memory_terminal.h"
 
 namespace rt {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/files.h"
+#include "runtime/base/files.h"
 #include "ship/overlay_io.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/terminal_profile.h"
+#include "runtime/terminal/tty/terminal_profile.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/bench/editor_scenario.h"
 #include "tools/bench/pty_measure.h"

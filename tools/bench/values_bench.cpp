@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-#include "runtime/values.h"
+#include "runtime/base/values.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "tests/harness/pty_session.h"
@@ -106,9 +106,8 @@ int main(int argc, char** argv) {
   try {
     tests::ScratchFolder folder;
     folder.Write("FLIGHT.OVL", tools::SampleOverlay(ship::Release::V1_1, tools::kDefaultSeed));
-    harness::PtySession editor(
-        harness::SpawnOptions{.argv = {std::filesystem::absolute(argv[1]).string()},
-                              .working_directory = folder.path()});
+    harness::PtySession editor(harness::SpawnOptions{
+        .argv = {std::filesystem::absolute(argv[1]).string()}, .working_directory = folder.path()});
     editor.WaitForText("Version Info...");
     editor.SendKey(rt::Key::Enter);
     editor.WaitForText("Tolvek Ship Editor");

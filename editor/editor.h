@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "editor/editor_data.h"
+#include "runtime/forms/forms_runtime.h"
+
+namespace rt {
+class Terminal;
+}
+
+namespace forms {
+
+// The whole editor on a terminal: the Ship form as start form, the Weapons form on demand, and
+// the data both share.
+class Editor {
+ public:
+  // The editor works on "FLIGHT.OVL" in the current folder; tests name another file.
+  explicit Editor(rt::Terminal& terminal, std::string overlay_path = "FLIGHT.OVL");
+
+  // Runs until the user exits; returns the exit code.
+  int Run();
+
+  rt::Runtime& runtime() { return runtime_; }
+  const EditorData& data() const { return data_; }
+  EditorData& data() { return data_; }
+
+ private:
+  EditorData data_;
+  rt::Runtime runtime_;
+};
+
+}  // namespace forms

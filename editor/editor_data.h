@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "runtime/base/files.h"
+#include "runtime/forms/forms_runtime.h"
+#include "ship/ship_table.h"
+
+namespace forms {
+
+inline constexpr int kShipBoxCount = 8;
+inline constexpr int kSlotBoxCount = 4;
+
+// What the procedures of both forms share: the ship data, the files, and what the program last
+// put into each box of the Ship form and of the Weapons form, so that a commit can tell a box
+// the user edited from one that still shows the record or the slot.
+struct EditorData {
+  std::string overlay_path;
+  rt::FileTable files;
+  ship::ShipData ship;
+  std::array<std::string, kShipBoxCount> box_texts;
+  std::array<std::string, kSlotBoxCount> slot_box_texts;
+};
+
+inline EditorData& Data(rt::Runtime& rt) {
+  return rt.ProgramData<EditorData>();
+}
+
+// The got-focus procedure of a text box: selects its text from the caret on, so that with the
+// caret at the start typing replaces the whole text.
+template <const rt::FormDesign& form, int place>
+void SelectTextOnFocus(rt::Runtime& rt) {
+  const auto length = rt.GetProperty(form, place, rt::TextProperty::Text).size();
+  rt.SetProperty(form, place, rt::NumberProperty::SelLength, static_cast<int>(length));
+}
+
+}  // namespace forms

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "runtime/forms/form_design.h"
+
+namespace rt {
+class Runtime;
+}
+
+namespace forms {
+
+// One weapon slot of the current ship, with buttons to step through the slots; modeless.
+extern const rt::FormDesign kWeaponsForm;
+
+// Shows slot 0 of the current ship in the Weapons form (loading it, unshown, if needed) and
+// leaves the form's visibility as it was.
+void ShowFirstSlot(rt::Runtime& rt);
+
+// Opens the Weapons form on slot 0 of the current ship.
+void OpenWeapons(rt::Runtime& rt);
+
+}  // namespace forms

@@ -1,0 +1,202 @@
+// Keys and mouse events go to an open menu first, else to the focused control of the active
+// form, then to the form (focus moves, access keys), then to the runtime (F6, F10, the window
+// menu).
+#include <utility>
+
+#include "runtime/forms/engine/runtime_state.h"
+
+namespace rt {
+namespace {
+
+constexpr std::int64_t kDoubleClickMs = 500;
+
+bool Plain(const KeyEvent& key) {
+  return !key.alt && !key.ctrl;
+}
+
+}  // namespace
+
+void Runtime::State::HandleInput(const InputEvent& event) {
+  if (const auto* key = std::get_if<KeyEvent>(&event)) {
+    HandleKey(*key);
+  } else {
+    HandleMouse(std::get<MouseEvent>(event));
+  }
+  NoteFocus();
+  RunQueued();
+}
+
+void Runtime::State::HandleKey(const KeyEvent& key) {
+  if (key.key == Key::Char && key.ctrl && !key.alt && AccessLetter(key.ch) == 'l') {
+    terminal.RedrawAll();
+    return;
+  }
+  if (menu.mode != MenuMode::Closed) {
+    MenuKey(key);
+    return;
+  }
+  if (z.empty()) return;
+  const std::shared_ptr<Form> form = z.back();
+  if (const int place = form->focus(); place != 0) {
+    const Reaction reaction = form->at(place).OnKey(key);
+    if (reaction != Reaction::Ignored) {
+      React(form, place, reaction);
+      return;
+    }
+  }
+  FormKey(form, key);
+}
+
+void Runtime::State::FormKey(const std::shared_ptr<Form>& form, const KeyEvent& key) {
+  switch (key.key) {
+    case Key::Tab:
+      if (Plain(key)) MoveFocus(*form, form->NextInTabOrder(form->focus(), key.shift));
+      return;
+    case Key::F6:
+      if (Plain(key)) CycleForms(key.shift);
+      return;
+    case Key::F10:
+      if (Plain(key) && !key.shift) OpenBar(form);
+      return;
+    case Key::Enter:
+      if (Plain(key)) ClickButtonWhere(form, &Switches::default_button);
+      return;
+    case Key::Esc:
+      if (Plain(key)) ClickButtonWhere(form, &Switches::cancel_button);
+      return;
+    case Key::Char:
+      break;
+    default:
+      return;
+  }
+  if (key.alt && !key.ctrl && key.ch == U' ') {
+    if (form->design().form.control_box) OpenWindowMenu(form);
+  } else if (key.ctrl && !key.alt && AccessLetter(key.ch) == 'c') {
+    // Ctrl+C asks the form to close, as its window menu's Close would.
+    if (form->design().form.control_box) CloseForm(form);
+  } else if (key.alt && !key.ctrl) {
+    AccessKey(form, AccessLetter(key.ch));
+  }
+}
+
+void Runtime::State::AccessKey(const std::shared_ptr<Form>& form, char letter) {
+  if (letter == 0) return;
+  if (form->HasMenuBar()) {
+    if (const int title = form->Menu().WithAccessKey(letter); title >= 0) {
+      OpenTitle(form, title);
+      return;
+    }
+  }
+  const int place = form->WithAccessKey(letter);
+  if (place == 0) return;
+  const Control& control = form->at(place);
+  if (control.kind() == Kind::Label) {
+    MoveFocus(*form, form->AfterInTabOrder(place));
+    return;
+  }
+  if (control.kind() != Kind::CommandButton) return;
+  // The button takes the focus first, as a click on it would give it.
+  MoveFocus(*form, place);
+  RunQueued();
+  if (StillActive(form)) Raise(form->design(), place, Event::Click);
+}
+
+void Runtime::State::ClickButtonWhere(const std::shared_ptr<Form>& form, bool Switches::*which) {
+  for (int place = 1; place < form->place_count(); ++place) {
+    const Control& control = form->at(place);
+    if (control.kind() == Kind::CommandButton && control.design().switches.*which &&
+        control.visible() && control.enabled()) {
+      Raise(form->design(), place, Event::Click);
+      return;
+    }
+  }
+}
+
+bool Runtime::State::IsDoublePress(const MouseEvent& mouse) {
+  const bool second = last_press.armed && last_press.button == mouse.button &&
+                      last_press.column == mouse.column && last_press.row == mouse.row &&
+                      mouse.time_ms >= last_press.time_ms &&
+                      mouse.time_ms - last_press.time_ms <= kDoubleClickMs;
+  // The press that completes a double click starts no new one.
+  last_press = {!second, mouse.button, mouse.column, mouse.row, mouse.time_ms};
+  return second;
+}
+
+void Runtime::State::HandleMouse(const MouseEvent& mouse) {
+  const bool double_press = mouse.action == MouseAction::Press && IsDoublePress(mouse);
+  if (mouse.action == MouseAction::WheelUp || mouse.action == MouseAction::WheelDown) {
+    if (menu.mode == MenuMode::Closed) Wheel(mouse);
+    return;
+  }
+  if (mouse.button != 0) return;
+  if (menu.mode != MenuMode::Closed) {
+    MenuMouse(mouse);
+  } else if (mouse.action == MouseAction::Press) {
+    MousePress(mouse, double_press);
+  } else {
+    MouseFollow(mouse);
+  }
+}
+
+void Runtime::State::MousePress(const MouseEvent& mouse, bool double_press) {
+  held = {};
+  const std::shared_ptr<Form> form = FormAt(mouse.column, mouse.row);
+  if (!form) return;
+  if (form.get() != Active()) {
+    BringToFront(form);
+    NoteFocus();
+    RunQueued();
+    if (!StillActive(form)) return;
+  }
+  if (form->OnControlBox(mouse.column, mouse.row)) {
+    OpenWindowMenu(form);
+    return;
+  }
+  if (form->HasMenuBar()) {
+    const MenuBar bar = form->Menu();
+    if (const int title = bar.TitleAt(mouse.column, mouse.row); title >= 0) {
+      if (bar.title(title).enabled) OpenTitle(form, title);
+      return;
+    }
+  }
+  const int place = form->ControlAt(mouse.column, mouse.row);
+  if (place == 0 || !form->at(place).enabled()) return;
+  if (form->at(place).CanFocus() && form->focus() != place) {
+    // The got-focus procedure runs before the press acts, so the press has the last word.
+    MoveFocus(*form, place);
+    RunQueued();
+    if (!StillActive(form) || form->focus() != place) return;
+  }
+  held = {&form->design(), place};
+  const Rect rect = form->ScreenRect(place);
+  const ControlMouse press{MouseAction::Press, mouse.column - rect.left, mouse.row - rect.top,
+                           mouse.shift, double_press};
+  React(form, place, form->at(place).OnMouse(press));
+}
+
+void Runtime::State::MouseFollow(const MouseEvent& mouse) {
+  const ControlRef ref = mouse.action == MouseAction::Release ? std::exchange(held, {}) : held;
+  if (ref.design == nullptr) return;
+  const std::shared_ptr<Form> form = Loaded(*ref.design);
+  if (!form || !form->visible()) return;
+  if (mouse.action == MouseAction::Release &&
+      (FormAt(mouse.column, mouse.row) != form ||
+       form->ControlAt(mouse.column, mouse.row) != ref.place))
+    return;
+  const Rect rect = form->ScreenRect(ref.place);
+  const ControlMouse follow{mouse.action, mouse.column - rect.left, mouse.row - rect.top,
+                            mouse.shift, false};
+  React(form, ref.place, form->at(ref.place).OnMouse(follow));
+}
+
+void Runtime::State::Wheel(const MouseEvent& mouse) {
+  const std::shared_ptr<Form> form = FormAt(mouse.column, mouse.row);
+  if (!form) return;
+  const int place = form->ControlAt(mouse.column, mouse.row);
+  if (place == 0 || form->at(place).kind() != Kind::ListBox) return;
+  const Rect rect = form->ScreenRect(place);
+  form->at(place).OnMouse(
+      {mouse.action, mouse.column - rect.left, mouse.row - rect.top, mouse.shift, false});
+}
+
+}  // namespace rt

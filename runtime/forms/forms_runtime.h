@@ -1,0 +1,113 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "runtime/forms/form_design.h"
+#include "runtime/forms/message_box_codes.h"
+
+namespace rt {
+
+class Terminal;
+
+enum class TextProperty : std::uint8_t {
+  Text,     // text box
+  Caption,  // label, command button, menu entry
+};
+
+enum class NumberProperty : std::uint8_t {
+  SelectedIndex,  // list box; -1 while nothing is selected
+  SelStart,       // text box: the caret, 0..length
+  SelLength,      // text box: characters selected from SelStart
+  Visible,        // 0 or 1
+  ListCount,      // list box: number of items
+};
+
+// The forms runtime: builds forms from their designs, draws them on the 80x25 screen, runs the
+// event loop and calls the bound procedures. A form is named by its design; a control by its
+// form and its place in the design. Touching a form that is not loaded loads it, unshown, and
+// runs its load procedure.
+class Runtime {
+ public:
+  explicit Runtime(Terminal& terminal);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  std::string GetProperty(const FormDesign& form, int place, TextProperty property);
+  int GetProperty(const FormDesign& form, int place, NumberProperty property);
+  // Setting the selected index of a list box to another item selects it and runs the list's
+  // click procedure before returning; setting the index already selected does nothing. Setting
+  // the text of a text box puts the caret at 0 with nothing selected.
+  void SetProperty(const FormDesign& form, int place, TextProperty property,
+                   std::string_view value);
+  void SetProperty(const FormDesign& form, int place, NumberProperty property, int value);
+  void SetPropertyByName(const FormDesign& form, std::string_view name, TextProperty property,
+                         std::string_view value);
+  void SetPropertyByName(const FormDesign& form, std::string_view name, NumberProperty property,
+                         int value);
+  std::string GetPropertyByName(const FormDesign& form, std::string_view name,
+                                TextProperty property);
+  int GetPropertyByName(const FormDesign& form, std::string_view name, NumberProperty property);
+
+  void AddListItem(const FormDesign& form, int place, std::string_view text, int index);
+
+  void ShowForm(const FormDesign& form);  // loads it if needed, shows it modeless, activates it
+  void HideForm(const FormDesign& form);  // it stays loaded
+  // Forgets the form; touching it again builds it afresh and runs its load procedure.
+  void UnloadForm(const FormDesign& form);
+  bool IsLoaded(const FormDesign& form) const;
+
+  // The shown forms, back to front; the last is the active one.
+  std::vector<const FormDesign*> ShownForms() const;
+  // The active form (nullptr when none is shown) and the place of a form's focused control (0
+  // when it has none or is not loaded).
+  const FormDesign* ActiveForm() const;
+  int FocusedPlace(const FormDesign& form) const;
+
+  // Modal; waits until a button is chosen and returns its code (MessageBoxAnswer).
+  int MessageBox(std::string_view message, int type, std::string_view title);
+
+  // Entries 0..17 of the colour scheme; 16 and 17 the active title bar's background and
+  // foreground, 9 and 10 the menus'. Takes effect at once.
+  void SetColourEntry(int entry, int colour);
+
+  // What choosing Close in the form's window menu does; without a handler the form is unloaded.
+  void SetCloseHandler(const FormDesign& form, Procedure handler);
+
+  // Shows the start form (running its load procedure first) and runs the event loop until
+  // EndProgram, or until no form is loaded. Returns the exit code: 0, or 255 after the error
+  // report of an error that no procedure handled; kRunInputEnded (runtime/terminal/input_ended.h)
+  // when the terminal's input ended for good.
+  int Run(const FormDesign& start_form);
+
+  // Where the error report goes; std::cout unless set.
+  void SetReportStream(std::ostream& out);
+
+  // Ends the program at once with exit code 0. Does not return to the procedure.
+  [[noreturn]] void EndProgram();
+
+  // Program-wide data that the procedures of all forms share; the runtime keeps the pointer only.
+  template <class T>
+  void SetProgramData(T* data) {
+    program_data_ = data;
+    program_data_type_ = &typeid(T);
+  }
+  template <class T>
+  T& ProgramData() const {
+    if (program_data_type_ == nullptr || *program_data_type_ != typeid(T)) throw std::bad_cast();
+    return *static_cast<T*>(program_data_);
+  }
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  void* program_data_ = nullptr;
+  const std::type_info* program_data_type_ = nullptr;
+};
+
+}  // namespace rt

@@ -1,0 +1,51 @@
+#include "runtime/screen/drawing.h"
+
+#include <algorithm>
+
+namespace rt {
+
+void DrawBox(Screen& screen, const Rect& box, Colours c) {
+  if (box.width < 2 || box.height < 2) {
+    screen.Fill(box.left, box.top, box.width, box.height, Cell{' ', c.fg, c.bg});
+    return;
+  }
+  const int right = box.left + box.width - 1;
+  const int bottom = box.top + box.height - 1;
+  screen.Fill(box.left + 1, box.top + 1, box.width - 2, box.height - 2, Cell{' ', c.fg, c.bg});
+  screen.Fill(box.left + 1, box.top, box.width - 2, 1, Cell{glyph::kHorizontal, c.fg, c.bg});
+  screen.Fill(box.left + 1, bottom, box.width - 2, 1, Cell{glyph::kHorizontal, c.fg, c.bg});
+  screen.Fill(box.left, box.top + 1, 1, box.height - 2, Cell{glyph::kVertical, c.fg, c.bg});
+  screen.Fill(right, box.top + 1, 1, box.height - 2, Cell{glyph::kVertical, c.fg, c.bg});
+  screen.Put(box.left, box.top, Cell{glyph::kTopLeft, c.fg, c.bg});
+  screen.Put(right, box.top, Cell{glyph::kTopRight, c.fg, c.bg});
+  screen.Put(box.left, bottom, Cell{glyph::kBottomLeft, c.fg, c.bg});
+  screen.Put(right, bottom, Cell{glyph::kBottomRight, c.fg, c.bg});
+}
+
+void DrawShadow(Screen& screen, const Rect& box, const ColourScheme& scheme) {
+  auto darken = [&](int column, int row) {
+    if (!Screen::Inside(column, row)) return;
+    Cell cell = screen.At(column, row);
+    cell.fg = scheme[Role::ShadowFg];
+    cell.bg = 0;
+    screen.Put(column, row, cell);
+  };
+  const int right = box.left + box.width;
+  const int bottom = box.top + box.height;
+  for (int row = box.top + 1; row <= bottom; ++row) {
+    darken(right, row);
+    darken(right + 1, row);
+  }
+  for (int column = box.left + 2; column < right; ++column) darken(column, bottom);
+}
+
+void DrawCaption(Screen& screen, int column, int row, const Caption& caption, int max_width,
+                 Colours c, std::uint8_t key_fg) {
+  const int shown = std::min(static_cast<int>(caption.text.size()), max_width);
+  for (int i = 0; i < shown; ++i) {
+    const auto byte = static_cast<std::uint8_t>(caption.text[static_cast<std::size_t>(i)]);
+    screen.Put(column + i, row, Cell{byte, i == caption.access ? key_fg : c.fg, c.bg});
+  }
+}
+
+}  // namespace rt

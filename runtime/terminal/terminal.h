@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+
+#include "runtime/screen/geometry.h"
+#include "runtime/screen/screen.h"
+#include "runtime/terminal/input_event.h"
+
+namespace rt {
+
+// What the runtime needs of a terminal: show a screen of cells and deliver input events.
+// The real driver speaks to a tty; the in-memory one serves tests.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Shows the screen, sending only the cells that changed since the last call; the caret is
+  // shown at `cursor` or hidden.
+  virtual void Present(const Screen& screen, std::optional<CellPosition> cursor) = 0;
+
+  // The next input event, waiting up to timeout_ms (-1: as long as it takes); nothing on
+  // timeout.
+  virtual std::optional<InputEvent> Read(int timeout_ms) = 0;
+
+  // Makes the next Present send every cell (Ctrl+L).
+  virtual void RedrawAll() = 0;
+
+  // Gives the terminal back as it was found. Safe to call more than once.
+  virtual void Restore() = 0;
+
+  // True when a person is at the terminal (standard input and output both terminals), so that
+  // the error report may wait for a key.
+  virtual bool Interactive() const = 0;
+
+  // After Restore: waits for one key press.
+  virtual void WaitForKey() = 0;
+};
+
+}  // namespace rt

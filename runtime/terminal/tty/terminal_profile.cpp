@@ -1,0 +1,106 @@
+#include "runtime/terminal/tty/terminal_profile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+// terminfo's header defines macros named like capabilities; it comes last and stays in this file.
+#include <term.h>
+
+namespace rt {
+namespace {
+
+constexpr int kDefaultEscDelayMs = 25;
+constexpr int kMaxEscDelayMs = 10000;
+
+// Button presses and releases (1000), drags (1002), in SGR form (1006); bracketed paste (2004).
+constexpr std::string_view kMouseAndPasteOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h";
+constexpr std::string_view kMouseAndPasteOff = "\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// A frame cut short by a signal may leave synchronized output on; the reset ends it first.
+constexpr std::string_view kEndSynchronized = "\x1b[?2026l";
+constexpr std::string_view kAttributesOff = "\x1b[0m";
+constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+
+// The capabilities the driver reads; the fallbacks are xterm's.
+struct Capabilities {
+  int colours = 8;
+  std::string enter_alternate = "\x1b[?1049h";
+  std::string leave_alternate = "\x1b[?1049l";
+  std::string hide_cursor = "\x1b[?25l";
+  std::string show_cursor = "\x1b[?25h";
+};
+
+std::optional<std::string> StringCapability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return std::nullopt;
+  return std::string(value);
+}
+
+Capabilities ReadTerminfo(std::string_view term) {
+  Capabilities caps;
+  if (term.empty()) return caps;
+  const std::string name(term);
+  int error = 0;
+  if (setupterm(name.c_str(), -1, &error) != 0) return caps;  // 0 is OK
+  caps.colours = std::max(tigetnum(const_cast<char*>("colors")), 0);
+  // A terminal without an alternate screen is cleared on the way out instead.
+  caps.enter_alternate = StringCapability("smcup").value_or("");
+  caps.leave_alternate = StringCapability("rmcup").value_or("");
+  caps.hide_cursor = StringCapability("civis").value_or(caps.hide_cursor);
+  caps.show_cursor = StringCapability("cnorm").value_or(caps.show_cursor);
+  del_curterm(cur_term);
+  return caps;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+bool NamedSixteenColour(std::string_view term) {
+  return term == "xterm" || StartsWith(term, "xterm-") || StartsWith(term, "screen") ||
+         StartsWith(term, "tmux");
+}
+
+TerminalProfile ProfileFor(std::string_view term, bool utf8) {
+  const Capabilities caps = ReadTerminfo(term);
+  TerminalProfile profile;
+  profile.render.depth =
+      caps.colours >= 16 || NamedSixteenColour(term) ? ColourDepth::Sixteen : ColourDepth::Eight;
+  profile.render.glyphs = utf8 ? GlyphSet::Utf8 : GlyphSet::Ascii;
+  profile.render.hide_cursor = caps.hide_cursor;
+  profile.render.show_cursor = caps.show_cursor;
+  profile.setup = caps.enter_alternate + std::string(kMouseAndPasteOn);
+  profile.reset = std::string(kEndSynchronized) + std::string(kMouseAndPasteOff) +
+                  std::string(kAttributesOff) + caps.show_cursor +
+                  (caps.leave_alternate.empty() ? std::string(kClearScreen) : caps.leave_alternate);
+  return profile;
+}
+
+bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+  std::string locale;
+  for (const char* value : {lc_all, lc_ctype, lang}) {
+    if (value != nullptr && *value != '\0') {
+      locale = value;
+      break;
+    }
+  }
+  std::string lower;
+  for (char c : locale)
+    if (c != '-') lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("utf8") != std::string::npos;
+}
+
+int EscDelayFrom(const char* escdelay) {
+  if (escdelay == nullptr) return kDefaultEscDelayMs;
+  const std::string_view text(escdelay);
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0)
+    return kDefaultEscDelayMs;
+  return std::min(value, kMaxEscDelayMs);
+}
+
+}  // namespace rt

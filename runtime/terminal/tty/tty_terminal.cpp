@@ -1,0 +1,283 @@
+#include "runtime/terminal/tty/tty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/base/runtime_error.h"
+#include "runtime/terminal/tty/tty_signals.h"
+
+namespace rt {
+namespace {
+
+std::atomic<bool> instance_alive{false};
+
+// The forms of the size message, longest first: {title} is the program's, {size} the terminal's.
+constexpr std::array<std::string_view, 3> kSizeMessages = {
+    "{title} needs an 80x25 terminal; this one is {size}.",
+    "{title} needs 80x25; this is {size}.",
+    "Needs 80x25; this is {size}.",
+};
+
+// How long WaitForKey goes on taking the rest of a key's sequence, so none of it reaches the
+// shell.
+constexpr int kKeyTailMs = 30;
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw RuntimeError(what + ": " + std::strerror(errno));
+}
+
+void SetModes(int fd, const termios& modes, int when) {
+  while (tcsetattr(fd, when, &modes) != 0)
+    if (errno != EINTR) Fail("Cannot set the terminal's modes");
+}
+
+std::string Replace(std::string text, std::string_view name, std::string_view value) {
+  if (const auto at = text.find(name); at != std::string::npos)
+    text.replace(at, name.size(), value);
+  return text;
+}
+
+}  // namespace
+
+TtyTerminal::TtyTerminal(std::string program_title) : title_(std::move(program_title)) {
+  if (instance_alive.exchange(true)) throw RuntimeError("The terminal is in use already");
+  try {
+    if (!isatty(output_fd_)) throw RuntimeError(title_ + " needs a terminal");
+    tty_fd_ = isatty(input_fd_) ? input_fd_ : output_fd_;
+    if (tcgetattr(tty_fd_, &original_) != 0) Fail("Cannot read the terminal's modes");
+    const bool utf8 =
+        LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    const char* term = std::getenv("TERM");
+    profile_ = ProfileFor(term != nullptr ? term : "", utf8);
+    renderer_ = CellRenderer(profile_.render);
+    decoder_ = InputDecoder({.esc_delay_ms = EscDelayFrom(std::getenv("ESCDELAY")), .utf8 = utf8});
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) Fail("Cannot make a pipe");
+    wake_read_fd_ = wake[0];
+    wake_write_fd_ = wake[1];
+    tty::InstallHandlers(wake_write_fd_);
+    SetUp();
+  } catch (...) {
+    if (wake_read_fd_ >= 0) close(wake_read_fd_);
+    if (wake_write_fd_ >= 0) close(wake_write_fd_);
+    tty::RemoveHandlers();
+    instance_alive = false;
+    throw;
+  }
+}
+
+TtyTerminal::~TtyTerminal() {
+  Restore();
+  tty::RemoveHandlers();
+  close(wake_read_fd_);
+  close(wake_write_fd_);
+  instance_alive = false;
+}
+
+std::string TtyTerminal::SizeMessage(std::string_view program_title, int columns, int rows) {
+  const std::string size = std::to_string(columns) + 'x' + std::to_string(rows);
+  std::string message;
+  for (std::string_view form : kSizeMessages) {
+    message = Replace(Replace(std::string(form), "{title}", program_title), "{size}", size);
+    if (static_cast<int>(message.size()) <= columns) break;
+  }
+  return message.substr(0, static_cast<std::size_t>(std::max(columns, 1)));
+}
+
+void TtyTerminal::SetUp() {
+  termios raw = original_;
+  raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~tcflag_t(OPOST);
+  raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag = (raw.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  SetModes(tty_fd_, raw, TCSANOW);
+  tty::ArmRestore(tty_fd_, output_fd_, original_, profile_.reset);
+  output_ += profile_.setup;
+  CheckSize();
+  ShowAll();
+}
+
+void TtyTerminal::CheckSize() {
+  winsize size{};
+  if (ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns_ = size.ws_col;
+    rows_ = size.ws_row;
+  }
+  too_small_ = columns_ < kScreenColumns || rows_ < kScreenRows;
+}
+
+void TtyTerminal::ShowAll() {
+  renderer_.Invalidate();
+  if (too_small_) {
+    const std::string message = SizeMessage(title_, columns_, rows_);
+    const int column = (columns_ - static_cast<int>(message.size())) / 2;
+    output_ += "\x1b[0m\x1b[H\x1b[2J" + profile_.render.hide_cursor + "\x1b[" +
+               std::to_string(rows_ / 2 + 1) + ';' + std::to_string(column + 1) + 'H' + message;
+  } else if (have_screen_) {
+    output_ += renderer_.Render(screen_, cursor_);
+  }
+}
+
+void TtyTerminal::Flush() {
+  if (output_.empty()) return;
+  tty::NoteOutput();
+  // A stop in the middle of a frame would leave the rest of it on the restored terminal.
+  sigset_t stop;
+  sigset_t before;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  pthread_sigmask(SIG_BLOCK, &stop, &before);
+  std::size_t sent = 0;
+  int error = 0;
+  while (sent < output_.size()) {
+    const ssize_t written = write(output_fd_, output_.data() + sent, output_.size() - sent);
+    if (written >= 0) {
+      sent += static_cast<std::size_t>(written);
+    } else if (errno == EAGAIN) {
+      pollfd ready{output_fd_, POLLOUT, 0};
+      poll(&ready, 1, -1);
+    } else if (errno != EINTR) {
+      error = errno;
+      break;
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  output_.clear();
+  if (error == EIO) HangUp();
+  if (error != 0) {
+    errno = error;
+    Fail("Cannot write to the terminal");
+  }
+}
+
+void TtyTerminal::Present(const Screen& screen, std::optional<CellPosition> cursor) {
+  screen_ = screen;
+  cursor_ = cursor;
+  have_screen_ = true;
+  if (!tty::RestoreArmed()) {
+    SetUp();
+  } else if (!too_small_) {
+    output_ += renderer_.Render(screen, cursor);
+  }
+  Flush();
+}
+
+void TtyTerminal::RedrawAll() {
+  renderer_.Invalidate();
+}
+
+void TtyTerminal::Restore() {
+  output_.clear();
+  tty::RestoreTerminal();
+}
+
+bool TtyTerminal::Interactive() const {
+  return isatty(input_fd_) && isatty(output_fd_);
+}
+
+void TtyTerminal::HandleWake() {
+  bool resume = false;
+  char bytes[64];
+  ssize_t got;
+  while ((got = read(wake_read_fd_, bytes, sizeof bytes)) > 0 || (got < 0 && errno == EINTR))
+    for (ssize_t i = 0; i < got; ++i) resume = resume || bytes[i] == char(tty::Wake::Resume);
+  if (resume) {
+    SetUp();
+  } else {
+    CheckSize();
+    ShowAll();
+  }
+  Flush();
+}
+
+std::optional<InputEvent> TtyTerminal::TakeEvent() {
+  while (std::optional<InputEvent> event = decoder_.Next()) {
+    if (const auto* key = std::get_if<KeyEvent>(&*event);
+        key != nullptr && key->key == Key::Char && key->ch == 'z' && key->ctrl && !key->alt) {
+      // As the line discipline would with ISIG on: the handler of SIGTSTP restores and stops.
+      Flush();
+      kill(0, SIGTSTP);
+      continue;
+    }
+    if (too_small_) continue;  // nothing can be aimed at a screen that is not shown
+    return event;
+  }
+  return std::nullopt;
+}
+
+void TtyTerminal::HangUp() {
+  tty::RestoreTerminal();
+  raise(SIGHUP);
+  std::_Exit(128 + SIGHUP);  // SIGHUP was ignored from the start
+}
+
+std::optional<InputEvent> TtyTerminal::Read(int timeout_ms) {
+  const std::int64_t start = NowMs();
+  while (true) {
+    if (!tty::RestoreArmed()) SetUp();
+    if (std::optional<InputEvent> event = TakeEvent()) return event;
+    Flush();
+    const std::int64_t now = NowMs();
+    std::int64_t wait = timeout_ms < 0 ? -1 : std::max<std::int64_t>(0, start + timeout_ms - now);
+    if (const auto deadline = decoder_.Deadline()) {
+      const std::int64_t until = std::max<std::int64_t>(0, *deadline - now);
+      wait = wait < 0 ? until : std::min(wait, until);
+    }
+    pollfd ready[2] = {{input_fd_, POLLIN, 0}, {wake_read_fd_, POLLIN, 0}};
+    if (poll(ready, 2, static_cast<int>(wait)) < 0) {
+      if (errno == EINTR) continue;
+      Fail("Cannot wait for input");
+    }
+    if (ready[1].revents != 0) HandleWake();
+    if (ready[0].revents != 0) {
+      char bytes[4096];
+      const ssize_t got = read(input_fd_, bytes, sizeof bytes);
+      if (got > 0)
+        decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)), NowMs());
+      else if (got == 0 || errno == EIO)
+        HangUp();
+      else if (errno != EINTR && errno != EAGAIN)
+        Fail("Cannot read the terminal");
+    }
+    decoder_.Expire(NowMs());
+    if (std::optional<InputEvent> event = TakeEvent()) return event;
+    if (timeout_ms >= 0 && NowMs() - start >= timeout_ms) return std::nullopt;
+  }
+}
+
+void TtyTerminal::WaitForKey() {
+  if (!isatty(input_fd_)) return;
+  termios now{};
+  if (tcgetattr(input_fd_, &now) != 0) return;
+  termios single = now;
+  single.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG);
+  single.c_cc[VMIN] = 1;
+  single.c_cc[VTIME] = 0;
+  SetModes(input_fd_, single, TCSANOW);
+  char byte;
+  while (read(input_fd_, &byte, 1) < 0 && errno == EINTR) {
+  }
+  pollfd ready{input_fd_, POLLIN, 0};
+  while (poll(&ready, 1, kKeyTailMs) > 0 && read(input_fd_, &byte, 1) > 0) {
+  }
+  SetModes(input_fd_, now, TCSAFLUSH);
+}
+
+}  // namespace rt

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "runtime/screen/screen.h"
+#include "runtime/terminal/terminal.h"
+
+namespace rt {
+
+// How many colours the terminal shows: 16 through SGR 90-97/100-107, or 8, where bright
+// foregrounds come through bold and bright backgrounds fall back to their normal forms.
+enum class ColourDepth : std::uint8_t { Sixteen, Eight };
+
+// How glyphs go out: UTF-8 through the code page 437 table, or ASCII stand-ins.
+enum class GlyphSet : std::uint8_t { Utf8, Ascii };
+
+struct RenderOptions {
+  ColourDepth depth = ColourDepth::Sixteen;
+  GlyphSet glyphs = GlyphSet::Utf8;
+  std::string hide_cursor = "\x1b[?25l";
+  std::string show_cursor = "\x1b[?25h";
+  // Wraps large updates in DEC synchronized output (mode 2026) so that a terminal which knows it
+  // shows them at once; terminals that do not know it ignore it.
+  bool synchronized_output = true;
+};
+
+// Turns a screen of cells into the fewest bytes that make the terminal show it, knowing what the
+// terminal shows already: the cells sent before, the current colours and the cursor's place.
+// The screen goes at the terminal's top-left corner; lines are moved through with LF, so the
+// terminal's output post-processing must be off.
+class CellRenderer {
+ public:
+  explicit CellRenderer(RenderOptions options = {});
+
+  // Forgets what the terminal shows: the next Render clears the terminal and sends every cell.
+  void Invalidate();
+
+  // The bytes that turn what the terminal shows into `screen`, with the caret at `cursor`, or
+  // hidden. Only the cells that changed are sent.
+  std::string Render(const Screen& screen, std::optional<CellPosition> cursor);
+
+  // Updates bigger than this many bytes go inside synchronized output.
+  static constexpr std::size_t kSynchronizedMinimum = 512;
+
+ private:
+  // The terminal's graphic rendition as SGR codes; -1 is the terminal's default colour.
+  struct Rendition {
+    int fg = -1;
+    int bg = -1;
+    bool bold = false;
+    friend bool operator==(const Rendition&, const Rendition&) = default;
+  };
+
+  Rendition RenditionOf(const Cell& cell) const;
+  bool LooksTheSame(const Cell& a, const Cell& b) const;
+  // True when writing the cell needs no change of rendition.
+  bool ShowsWithCurrentRendition(const Cell& cell) const;
+  void AppendGlyph(std::string& out, std::uint8_t glyph) const;
+  void AppendRendition(std::string& out, const Cell& cell);
+  // Moves the cursor to (column, row) the cheapest way; cells it passes over unchanged on the
+  // same row may be written again when that costs fewer bytes than a move.
+  void AppendMove(std::string& out, int column, int row, const Screen& screen) const;
+
+  RenderOptions options_;
+  std::optional<Screen> shown_;  // nothing: unknown, so the next Render repaints all
+  Rendition rendition_;
+  // Where the terminal's cursor is; the column is unknown after writing the last column, where a
+  // terminal may hold a pending wrap.
+  std::optional<int> cursor_row_;
+  std::optional<int> cursor_column_;
+  std::optional<bool> cursor_visible_;
+};
+
+}  // namespace rt

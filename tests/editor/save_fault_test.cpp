@@ -1,0 +1,176 @@
+// Saving while something is wrong with FLIGHT.OVL: the editor says what happened and keeps every
+// edit, and a second save once the cause is mended writes them.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ship/overlay_io.h"
+#include "tests/editor/editor_fixture.h"
+#include "tests/support/processes.h"
+
+namespace forms::testing {
+namespace {
+
+using ship::ShipField;
+
+// Ship 12 lies past the middle of the table, so that a save stopped there has not reached it.
+constexpr int kEditedShip = 12;
+constexpr std::string_view kTyped = "150";
+constexpr std::int16_t kStored = 150;
+
+enum class Fate { Unchanged, PartlyWritten };
+
+struct Fault {
+  const char* what;
+  std::function<void()> cause;  // just before the first save
+  std::function<void()> mend;   // before the second
+  const char* told;             // the error's words in the box
+  Fate fate;
+  // What is wrong with FLIGHT.OVL after the failed save, or "" when it is as it must be.
+  std::function<std::string()> left;
+};
+
+class SaveFaultTest : public EditorTest {
+ protected:
+  std::string Path() const { return folder().PathOf("FLIGHT.OVL"); }
+  // The sample as FLIGHT.OVL again, whatever stands in its place.
+  void PutBack() {
+    std::filesystem::remove(Path());
+    folder().Write("FLIGHT.OVL", original());
+  }
+
+  // The sample with the edit saved.
+  std::string Saved() {
+    std::string bytes = original();
+    bytes.replace(
+        static_cast<std::size_t>(fo::FieldOffset(Base(), kEditedShip, ShipField::RearShield)), 2,
+        LittleEndian(kStored));
+    return bytes;
+  }
+
+  // Edits ship 12, saves with the fault in place, mends it and saves again; returns what did
+  // not go as it must, or "" when all did. Runs the editor anew, so a child process can run it.
+  std::string SaveThrough(const Fault& fault) {
+    std::string wrong;
+    const auto expect = [&](bool holds, std::string_view what) {
+      if (!holds) wrong += std::string(what) + "; ";
+    };
+    rt::MemoryTerminal terminal;
+    Editor run(terminal, Path());
+    const auto shows = [&](std::string_view text) {
+      for (int row = 0; row < rt::kScreenRows; ++row)
+        if (terminal.RowText(row).find(text) != std::string::npos) return true;
+      return false;
+    };
+    const auto save = [&] {
+      terminal.Char('f', rt::kAlt);
+      terminal.Char('s');
+    };
+    terminal.AtIdle([&] {
+      terminal.Key(rt::Key::Enter);
+      for (int i = 0; i < kEditedShip; ++i) terminal.Key(rt::Key::Down);
+    });
+    terminal.AtIdle([&] {
+      run.runtime().SetPropertyByName(kShipForm, "tbRearShield", rt::TextProperty::Text, kTyped);
+      save();
+    });
+    terminal.AtIdle([&] {
+      fault.cause();
+      terminal.Char('y');
+    });
+    terminal.AtIdle([&] {
+      expect(shows(fault.told), "the box does not tell the error");
+      expect(shows(fault.fate == Fate::Unchanged ? "FLIGHT.OVL was not changed."
+                                                 : "FLIGHT.OVL may be partly written."),
+             "the box does not tell what became of the file");
+      expect(shows("Your changes are kept: you can save again."), "the box does not say so");
+      if (const std::string left = fault.left(); !left.empty()) wrong += left + "; ";
+      fault.mend();
+      terminal.Key(rt::Key::Enter);
+    });
+    terminal.AtIdle([&] {
+      expect(run.runtime().GetPropertyByName(kShipForm, "tbRearShield", rt::TextProperty::Text) ==
+                 kTyped,
+             "the edit is gone from its box");
+      expect(run.data().ship.table.records[kEditedShip].RearShield == kStored,
+             "the edit is gone from the table");
+      save();
+    });
+    terminal.AtIdle([&] { terminal.Char('y'); });
+    terminal.AtIdle([&] { expect(!shows("Save Changes..."), "the second save failed too"); });
+    expect(run.Run() == rt::kRunInputEnded, "the editor ended");
+    expect(folder().Read("FLIGHT.OVL") == Saved(), "the second save did not write the edit");
+    return wrong;
+  }
+};
+
+TEST_F(SaveFaultTest, AFileChangedSinceStartUpIsToldAndNotWritten) {
+  WriteSample(ship::Release::V1_1);
+  const std::int64_t inside_table = fo::FieldOffset(Base(), 9, ShipField::Hull) + 1;
+  const auto cut_to = [&](std::int64_t size) {
+    return [this, size] { ASSERT_EQ(::truncate(Path().c_str(), size), 0); };
+  };
+  const auto left_cut_to = [&](std::int64_t size) {
+    return [this, size]() -> std::string {
+      return folder().Read("FLIGHT.OVL") == original().substr(0, static_cast<std::size_t>(size))
+                 ? ""
+                 : "the cut file changed";
+    };
+  };
+  const auto put_back = [this] { PutBack(); };
+  const Fault faults[] = {
+      {"a folder in its place",
+       [this] {
+         ASSERT_EQ(::unlink(Path().c_str()), 0);
+         ASSERT_EQ(::mkdir(Path().c_str(), 0755), 0);
+       },
+       put_back, "Path/File access error", Fate::Unchanged,
+       [this]() -> std::string {
+         return std::filesystem::is_directory(Path()) ? "" : "the folder is gone";
+       }},
+      {"cut short inside its table", cut_to(inside_table), put_back, ship::kTableCut,
+       Fate::Unchanged, left_cut_to(inside_table)},
+      {"cut to nothing", cut_to(0), put_back, ship::kTableCut, Fate::Unchanged, left_cut_to(0)},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    PutBack();
+    EXPECT_EQ(SaveThrough(fault), "");
+  }
+}
+
+// A file size limit stops the writes at the middle of the table, as a full disk would; root is
+// bound by the limit as anyone is.
+TEST_F(SaveFaultTest, AWriteStoppedByAFileSizeLimitIsDiskFull) {
+  WriteSample(ship::Release::V1_0);
+  const auto limit = static_cast<rlim_t>(fo::EntryOffset(Base(), 8));
+  const Fault fault = {
+      "a file size limit",
+      [limit] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit low{limit, RLIM_INFINITY};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+      },
+      [] {
+        const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+      },
+      "Disk full",
+      Fate::PartlyWritten,
+      // The writes before the limit put back the bytes that were there; the edit lay beyond it.
+      [this]() -> std::string {
+        return folder().Read("FLIGHT.OVL") == original() ? "" : "the stopped save changed bytes";
+      },
+  };
+  EXPECT_EQ(tests::InChildProcess([&] { return SaveThrough(fault); }), "");
+}
+
+}  // namespace
+}  // namespace forms::testing
