@@ -77,7 +77,7 @@ int EditOverlay() {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
     return 1;
   }
-  forms::Editor editor(*terminal, kFileName);
+  editor::Editor editor(*terminal, kFileName);
   return editor.Run();
 }
 

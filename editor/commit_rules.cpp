@@ -2,7 +2,7 @@
 
 #include "runtime/base/values.h"
 
-namespace forms {
+namespace editor {
 namespace {
 
 constexpr double kRangeLow = 0.0;
@@ -30,4 +30,4 @@ std::int16_t CommitSlotValue(std::string_view text, bool projectile_count) {
   return rt::RoundToInt16(value);
 }
 
-}  // namespace forms
+}  // namespace editor

@@ -8,7 +8,7 @@
 // The rules by which a commit turns what the user typed into a box into the value of its field.
 // They reject nothing and report nothing: a text is cut, a number out of range is replaced or
 // capped, a text without a number counts as 0.
-namespace forms {
+namespace editor {
 
 // The length cap of a name field of `width` characters: what the box keeps.
 std::string CapLength(std::string_view text, std::size_t width);
@@ -27,4 +27,4 @@ RangeCommit CommitShipValue(std::string_view text);
 // above 255 is stored as 255. The box keeps what was typed.
 std::int16_t CommitSlotValue(std::string_view text, bool projectile_count);
 
-}  // namespace forms
+}  // namespace editor

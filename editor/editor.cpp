@@ -4,7 +4,7 @@
 
 #include "editor/ship_form.h"
 
-namespace forms {
+namespace editor {
 
 Editor::Editor(rt::Terminal& terminal, std::string overlay_path) : runtime_(terminal) {
   data_.overlay_path = std::move(overlay_path);
@@ -17,4 +17,4 @@ int Editor::Run() {
   return runtime_.Run(kShipForm);
 }
 
-}  // namespace forms
+}  // namespace editor

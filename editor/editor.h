@@ -9,7 +9,7 @@ namespace rt {
 class Terminal;
 }
 
-namespace forms {
+namespace editor {
 
 // The whole editor on a terminal: the Ship form as start form, the Weapons form on demand, and
 // the data both share.
@@ -30,4 +30,4 @@ class Editor {
   rt::Runtime runtime_;
 };
 
-}  // namespace forms
+}  // namespace editor

@@ -7,7 +7,7 @@
 #include "runtime/forms/forms_runtime.h"
 #include "ship/ship_table.h"
 
-namespace forms {
+namespace editor {
 
 inline constexpr int kShipBoxCount = 8;
 inline constexpr int kSlotBoxCount = 4;
@@ -35,4 +35,4 @@ void SelectTextOnFocus(rt::Runtime& rt) {
   rt.SetProperty(form, place, rt::NumberProperty::SelLength, static_cast<int>(length));
 }
 
-}  // namespace forms
+}  // namespace editor

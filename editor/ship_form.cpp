@@ -15,7 +15,7 @@
 #include "ship/overlay_io.h"
 #include "ship/ship_table.h"
 
-namespace forms {
+namespace editor {
 namespace {
 
 using rt::Kind;
@@ -388,4 +388,4 @@ constexpr rt::FormDesign kShipForm = {
     .bindings = kShipBindings,
 };
 
-}  // namespace forms
+}  // namespace editor

@@ -2,7 +2,7 @@
 
 #include "runtime/forms/form_design.h"
 
-namespace forms {
+namespace editor {
 
 // The editor's main window and start form: the ship list, the eight boxes of the current
 // ship, the Weapons button and the File and About menus.
@@ -11,4 +11,4 @@ extern const rt::FormDesign kShipForm;
 // The exit box; Yes ends the program at once, without saving.
 void AskExit(rt::Runtime& rt);
 
-}  // namespace forms
+}  // namespace editor

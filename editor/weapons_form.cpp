@@ -9,7 +9,7 @@
 #include "runtime/forms/forms_runtime.h"
 #include "ship/ship_table.h"
 
-namespace forms {
+namespace editor {
 namespace {
 
 using rt::Kind;
@@ -219,4 +219,4 @@ void OpenWeapons(rt::Runtime& rt) {
   DisplaySlot(rt);
 }
 
-}  // namespace forms
+}  // namespace editor

@@ -6,7 +6,7 @@ namespace rt {
 class Runtime;
 }
 
-namespace forms {
+namespace editor {
 
 // One weapon slot of the current ship, with buttons to step through the slots; modeless.
 extern const rt::FormDesign kWeaponsForm;
@@ -18,4 +18,4 @@ void ShowFirstSlot(rt::Runtime& rt);
 // Opens the Weapons form on slot 0 of the current ship.
 void OpenWeapons(rt::Runtime& rt);
 
-}  // namespace forms
+}  // namespace editor

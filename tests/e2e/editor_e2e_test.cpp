@@ -30,24 +30,24 @@ struct Cell {
   Cell(int c, int r) : column(c), row(r) {}
   Cell(rt::CellPosition at) : column(at.column), row(at.row) {}
 };
-const Cell kShortName = tests::TextCell(forms::kShipForm, "tbShortName");
-const Cell kLongName = tests::TextCell(forms::kShipForm, "tbLongName");
-const Cell kEnginePower = tests::TextCell(forms::kShipForm, "tbEnginePower");
-const Cell kHull = tests::TextCell(forms::kShipForm, "tbHull");
-const Cell kSpeed = tests::TextCell(forms::kShipForm, "tbSpeed");
-const Cell kFwdShield = tests::TextCell(forms::kShipForm, "tbFwdShield");
-const Cell kRearShield = tests::TextCell(forms::kShipForm, "tbRearShield");
-const Cell kCPFileName = tests::TextCell(forms::kShipForm, "tbCPFileName");
-const Cell kListItem0 = tests::TextCell(forms::kShipForm, "lbShips");
-const Cell kWeaponsButton = tests::TextCell(forms::kShipForm, "cbWeapons", 1);
-const Cell kXAxis = tests::TextCell(forms::kWeaponsForm, "tbXAxis");
-const Cell kYAxis = tests::TextCell(forms::kWeaponsForm, "tbYAxis");
-const Cell kZAxis = tests::TextCell(forms::kWeaponsForm, "tbZAxis");
-const Cell kProjCount = tests::TextCell(forms::kWeaponsForm, "tbProjCount");
-const Cell kSlotNumber = tests::TextCell(forms::kWeaponsForm, "lblWeaponNum");
-const Cell kShipTitle = {forms::kShipForm.form.outer.left + 6, forms::kShipForm.form.outer.top};
-const Cell kFileTitle = {tests::ClientOrigin(forms::kShipForm).column + 3,
-                         tests::ClientOrigin(forms::kShipForm).row - 1};
+const Cell kShortName = tests::TextCell(editor::kShipForm, "tbShortName");
+const Cell kLongName = tests::TextCell(editor::kShipForm, "tbLongName");
+const Cell kEnginePower = tests::TextCell(editor::kShipForm, "tbEnginePower");
+const Cell kHull = tests::TextCell(editor::kShipForm, "tbHull");
+const Cell kSpeed = tests::TextCell(editor::kShipForm, "tbSpeed");
+const Cell kFwdShield = tests::TextCell(editor::kShipForm, "tbFwdShield");
+const Cell kRearShield = tests::TextCell(editor::kShipForm, "tbRearShield");
+const Cell kCPFileName = tests::TextCell(editor::kShipForm, "tbCPFileName");
+const Cell kListItem0 = tests::TextCell(editor::kShipForm, "lbShips");
+const Cell kWeaponsButton = tests::TextCell(editor::kShipForm, "cbWeapons", 1);
+const Cell kXAxis = tests::TextCell(editor::kWeaponsForm, "tbXAxis");
+const Cell kYAxis = tests::TextCell(editor::kWeaponsForm, "tbYAxis");
+const Cell kZAxis = tests::TextCell(editor::kWeaponsForm, "tbZAxis");
+const Cell kProjCount = tests::TextCell(editor::kWeaponsForm, "tbProjCount");
+const Cell kSlotNumber = tests::TextCell(editor::kWeaponsForm, "lblWeaponNum");
+const Cell kShipTitle = {editor::kShipForm.form.outer.left + 6, editor::kShipForm.form.outer.top};
+const Cell kFileTitle = {tests::ClientOrigin(editor::kShipForm).column + 3,
+                         tests::ClientOrigin(editor::kShipForm).row - 1};
 
 class EditorEndToEnd : public testing::Test {
  protected:

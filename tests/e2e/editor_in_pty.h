@@ -14,10 +14,10 @@
 namespace e2e {
 
 // Where the editor draws, on the 80x25 screen.
-inline const int kShipTitleRow = forms::kShipForm.form.outer.top;
+inline const int kShipTitleRow = editor::kShipForm.form.outer.top;
 inline const int kShipBottomRow =  // the Ship form's lower frame
-    forms::kShipForm.form.outer.top + forms::kShipForm.form.outer.height - 1;
-inline const int kWeaponsTitleRow = forms::kWeaponsForm.form.outer.top;
+    editor::kShipForm.form.outer.top + editor::kShipForm.form.outer.height - 1;
+inline const int kWeaponsTitleRow = editor::kWeaponsForm.form.outer.top;
 
 // The editor's binary in a pty, on a sample FLIGHT.OVL in a scratch folder of its own.
 class EditorInPty {

@@ -34,8 +34,8 @@ using harness::VtScreen;
 using ship::Release;
 
 // The text rows of the short name box and of the five value boxes.
-const int kShortNameRow = tests::TextCell(forms::kShipForm, "tbShortName").row;
-const int kValueRow = tests::TextCell(forms::kShipForm, "tbHull").row;
+const int kShortNameRow = tests::TextCell(editor::kShipForm, "tbShortName").row;
+const int kValueRow = tests::TextCell(editor::kShipForm, "tbHull").row;
 constexpr int kLastShip = fo::kShips - 1;
 constexpr std::string_view kTypedShortName = "ZZZ";
 constexpr std::int16_t kTypedPower = 1234;

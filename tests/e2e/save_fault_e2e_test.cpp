@@ -20,8 +20,8 @@ namespace {
 namespace fo = ship::flight_ovl;
 using harness::PtySession;
 
-const int kHullRow = tests::TextCell(forms::kShipForm, "tbHull").row;
-const int kHullColumn = tests::TextCell(forms::kShipForm, "tbHull").column;
+const int kHullRow = tests::TextCell(editor::kShipForm, "tbHull").row;
+const int kHullColumn = tests::TextCell(editor::kShipForm, "tbHull").column;
 
 // The editor runs as the unprivileged user when the tests run as root, for whom a read-only
 // file is as writable as any.

@@ -41,13 +41,13 @@ using ship::ShipField;
 constexpr std::uint64_t kSeed = 5;
 
 // Rows of the Ship form's boxes on the screen: the names' text row, and the numbers'.
-const int kNameRow = tests::TextCell(forms::kShipForm, "tbShortName").row;
-const int kLongNameRow = tests::TextCell(forms::kShipForm, "tbLongName").row;
-const int kNumberRow = tests::TextCell(forms::kShipForm, "tbHull").row;
-const int kShortNameColumn = tests::TextCell(forms::kShipForm, "tbShortName").column;
-const int kLongNameColumn = tests::TextCell(forms::kShipForm, "tbLongName").column;
-const int kCPFileNameColumn = tests::TextCell(forms::kShipForm, "tbCPFileName").column;
-const int kHullColumn = tests::TextCell(forms::kShipForm, "tbHull").column;
+const int kNameRow = tests::TextCell(editor::kShipForm, "tbShortName").row;
+const int kLongNameRow = tests::TextCell(editor::kShipForm, "tbLongName").row;
+const int kNumberRow = tests::TextCell(editor::kShipForm, "tbHull").row;
+const int kShortNameColumn = tests::TextCell(editor::kShipForm, "tbShortName").column;
+const int kLongNameColumn = tests::TextCell(editor::kShipForm, "tbLongName").column;
+const int kCPFileNameColumn = tests::TextCell(editor::kShipForm, "tbCPFileName").column;
+const int kHullColumn = tests::TextCell(editor::kShipForm, "tbHull").column;
 // All five number boxes showing 0, side by side.
 constexpr std::string_view kFiveZeros = "│ 0     ││ 0     ││ 0     ││ 0     ││ 0     │";
 
@@ -297,7 +297,7 @@ std::vector<std::vector<std::string>> ScreensInMemory(const std::string& bytes, 
   tests::ScratchFolder elsewhere;
   elsewhere.Write("FLIGHT.OVL", bytes);
   rt::MemoryTerminal terminal;
-  forms::Editor editor(terminal, elsewhere.PathOf("FLIGHT.OVL"));
+  editor::Editor editor(terminal, elsewhere.PathOf("FLIGHT.OVL"));
   std::vector<std::vector<std::string>> screens;
   terminal.AtIdle([&] { terminal.Key(rt::Key::Enter); });
   for (int i = 0; i <= downs; ++i) {

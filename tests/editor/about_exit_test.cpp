@@ -2,7 +2,7 @@
 
 #include "tests/editor/editor_fixture.h"
 
-namespace forms::testing {
+namespace editor::testing {
 namespace {
 
 TEST_F(EditorTest, AboutShowsItsLinesAndChangesNothing) {
@@ -79,4 +79,4 @@ TEST_F(EditorTest, ClosingTheShipFormAsksAsExitDoes) {
 }
 
 }  // namespace
-}  // namespace forms::testing
+}  // namespace editor::testing

@@ -17,7 +17,7 @@
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
 
-namespace forms::testing {
+namespace editor::testing {
 
 namespace fo = ship::flight_ovl;
 
@@ -110,4 +110,4 @@ class EditorTest : public ::testing::Test {
   Editor editor{term, folder_.PathOf("FLIGHT.OVL")};
 };
 
-}  // namespace forms::testing
+}  // namespace editor::testing

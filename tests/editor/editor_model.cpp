@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-namespace forms::testing {
+namespace editor::testing {
 namespace {
 
 // Where each release keeps ship entry 0, and the layout of an entry.
@@ -215,4 +215,4 @@ std::string EditorModel::SavedFile() const {
   return saved;
 }
 
-}  // namespace forms::testing
+}  // namespace editor::testing

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace forms::testing {
+namespace editor::testing {
 
 // What the editor must do with the ship table and the boxes of its two forms, worked out apart
 // from the editor's code: the file's layout and the commit rules are stated here again, so that
@@ -82,4 +82,4 @@ class EditorModel {
   std::array<std::string, kSlotBoxes> slot_synced_;
 };
 
-}  // namespace forms::testing
+}  // namespace editor::testing

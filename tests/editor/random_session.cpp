@@ -22,7 +22,7 @@
 #include "tools/sample_overlay.h"
 #include "tools/splitmix64.h"
 
-namespace forms::testing {
+namespace editor::testing {
 namespace {
 
 using Box = EditorModel::Box;
@@ -877,4 +877,4 @@ SessionOutcome RunRandomSession(const SessionPlan& plan, const tests::ScratchFol
   return RandomSession(plan, folder).Run();
 }
 
-}  // namespace forms::testing
+}  // namespace editor::testing

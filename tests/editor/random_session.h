@@ -5,7 +5,7 @@
 
 #include "tests/support/scratch_folder.h"
 
-namespace forms::testing {
+namespace editor::testing {
 
 struct SessionPlan {
   std::uint64_t seed;
@@ -27,4 +27,4 @@ struct SessionOutcome {
 // a save. A session that typed nothing must leave the file byte for byte as it was.
 SessionOutcome RunRandomSession(const SessionPlan& plan, const tests::ScratchFolder& folder);
 
-}  // namespace forms::testing
+}  // namespace editor::testing

@@ -15,7 +15,7 @@
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/processes.h"
 
-namespace forms::testing {
+namespace editor::testing {
 namespace {
 
 using ship::ShipField;
@@ -173,4 +173,4 @@ TEST_F(SaveFaultTest, AWriteStoppedByAFileSizeLimitIsDiskFull) {
 }
 
 }  // namespace
-}  // namespace forms::testing
+}  // namespace editor::testing

@@ -8,7 +8,7 @@
 #include "tests/support/form_geometry.h"
 #include "tests/support/processes.h"
 
-namespace forms::testing {
+namespace editor::testing {
 namespace {
 
 using ship::Release;
@@ -190,4 +190,4 @@ TEST_F(SaveTest, ReadOnlyFileIsToldAndASecondSaveWorksOnceWritable) {
 }
 
 }  // namespace
-}  // namespace forms::testing
+}  // namespace editor::testing

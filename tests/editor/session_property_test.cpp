@@ -7,7 +7,7 @@
 
 #include "tests/editor/random_session.h"
 
-namespace forms::testing {
+namespace editor::testing {
 namespace {
 
 // Sessions are run in batches, each a test of its own, so that a parallel test run spreads them
@@ -79,4 +79,4 @@ TEST_P(RandomSessionTest, LoadAndSaveWithoutEditsLeavesTheFileByteForByte) {
 INSTANTIATE_TEST_SUITE_P(Batches, RandomSessionTest, ::testing::Range(0, kBatches));
 
 }  // namespace
-}  // namespace forms::testing
+}  // namespace editor::testing

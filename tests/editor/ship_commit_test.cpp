@@ -4,7 +4,7 @@
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/form_geometry.h"
 
-namespace forms::testing {
+namespace editor::testing {
 namespace {
 
 using ship::ShipField;
@@ -180,4 +180,4 @@ TEST_F(EditorTest, TabVisitsTheShipFormInItsOrder) {
 }
 
 }  // namespace
-}  // namespace forms::testing
+}  // namespace editor::testing

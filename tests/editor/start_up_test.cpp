@@ -5,7 +5,7 @@
 
 #include "tests/editor/editor_fixture.h"
 
-namespace forms::testing {
+namespace editor::testing {
 namespace {
 
 using ship::Release;
@@ -122,4 +122,4 @@ TEST_F(EditorTest, FileErrorAtStartUpEndsWithTheErrorReport) {
 }
 
 }  // namespace
-}  // namespace forms::testing
+}  // namespace editor::testing

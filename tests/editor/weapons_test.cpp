@@ -4,7 +4,7 @@
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/form_geometry.h"
 
-namespace forms::testing {
+namespace editor::testing {
 namespace {
 
 using ship::SlotField;
@@ -184,4 +184,4 @@ TEST_F(WeaponsTest, TabVisitsTheWeaponsFormInItsOrder) {
 }
 
 }  // namespace
-}  // namespace forms::testing
+}  // namespace editor::testing

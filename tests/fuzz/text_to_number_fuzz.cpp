@@ -148,13 +148,13 @@ void CheckLengthCaps(std::string_view text) {
   const std::size_t widths[] = {
       0, 1, 3, 5, 24, text.size(), text.size() + 1, text.empty() ? 0 : text.size() - 1};
   for (const std::size_t width : widths)
-    Expect(forms::CapLength(text, width) == text.substr(0, width), "CapLength", text);
+    Expect(editor::CapLength(text, width) == text.substr(0, width), "CapLength", text);
 }
 
 // A ship value above 0 and below 32000 is stored rounded with the box as typed; any other is
 // replaced by "32000". Only 0.5 and less round to 0, so a stored value is 0..32000.
 void CheckShipValue(std::string_view text, double number) {
-  const forms::RangeCommit commit = forms::CommitShipValue(text);
+  const editor::RangeCommit commit = editor::CommitShipValue(text);
   if (number > 0.0 && number < 32000.0) {
     Expect(commit.box_text == text, "CommitShipValue changed a value in range", text);
     Expect(commit.value == ModelRound<std::int16_t>(number), "CommitShipValue rounding", text);
@@ -173,8 +173,8 @@ void CheckShipValue(std::string_view text, double number) {
 // Slot values are rounded and held to 16 bits; a projectile count above 255 is 255.
 void CheckSlotValues(std::string_view text, double number) {
   const std::int16_t rounded = ModelRound<std::int16_t>(number);
-  Expect(forms::CommitSlotValue(text, false) == rounded, "CommitSlotValue of an axis", text);
-  const std::int16_t count = forms::CommitSlotValue(text, true);
+  Expect(editor::CommitSlotValue(text, false) == rounded, "CommitSlotValue of an axis", text);
+  const std::int16_t count = editor::CommitSlotValue(text, true);
   Expect(count == (number > 255.0 ? 255 : rounded), "CommitSlotValue of a projectile count", text);
   Expect(count <= 255, "a projectile count above 255", text);
 }
