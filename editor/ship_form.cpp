@@ -390,5 +390,6 @@ constexpr rt::FormDesign kShipForm = {
     .controls = kShipControls,
     .bindings = kShipBindings,
 };
+static_assert(rt::ImplementsEverySwitch(kShipForm));
 
 }  // namespace editor

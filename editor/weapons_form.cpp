@@ -207,6 +207,7 @@ constexpr rt::FormDesign kWeaponsForm = {
     .controls = kWeaponsControls,
     .bindings = kWeaponsBindings,
 };
+static_assert(rt::ImplementsEverySwitch(kWeaponsForm));
 
 void ShowFirstSlot(rt::Runtime& runtime) {
   Data(runtime).ship.current_slot = kFirstSlot;

@@ -123,6 +123,7 @@ constexpr rt::FormDesign kDemoForm = {
     .controls = kDemoControls,
     .bindings = kDemoBindings,
 };
+static_assert(rt::ImplementsEverySwitch(kDemoForm));
 
 }  // namespace
 
