@@ -209,5 +209,19 @@ TEST_F(MessageBoxTest, IsModalOverTheForms) {
   EXPECT_EQ(events(), (std::vector<std::string>{"A1 got focus", "answer 7"}));
 }
 
+// The box's loop is the program's: Ctrl+L redraws the whole screen there too, and answers nothing.
+TEST_F(MessageBoxTest, CtrlLRedrawsTheWholeScreenAndLeavesTheBoxWaiting) {
+  MemoryTerminal term;
+  Runtime case_runtime(term);
+  term.Char('l', kCtrl);
+  term.AtIdle([&] {
+    EXPECT_EQ(term.redraws(), 1);
+    EXPECT_EQ(term.changed_cells(), kScreenColumns * kScreenRows);
+    EXPECT_TRUE(Shows(term, "Question"));
+    term.Key(Key::Enter);
+  });
+  EXPECT_EQ(case_runtime.MessageBox("Question", kMbOkCancel, "Title"), kAnswerOk);
+}
+
 }  // namespace
 }  // namespace rt::testing
