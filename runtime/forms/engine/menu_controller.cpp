@@ -1,35 +1,37 @@
 #include "runtime/forms/engine/menu_controller.h"
 
+#include <utility>
+
 #include "runtime/forms/controls/window_menu.h"
 
 namespace rt {
 
-void MenuController::OpenBar(const std::shared_ptr<Form>& form) {
+void MenuController::OpenBar(std::shared_ptr<Form> form) {
   if (!form->HasMenuBar() || form->BuildMenuBar().count() == 0) return;
   *this = {};
   mode_ = MenuMode::Bar;
-  form_ = form;
+  form_ = std::move(form);
   title_ = 0;
 }
 
-MenuCommand MenuController::OpenTitle(const std::shared_ptr<Form>& form, int title) {
+MenuCommand MenuController::OpenTitle(std::shared_ptr<Form> form, int title) {
   const MenuBar bar = form->BuildMenuBar();
   if (!bar.HasItems(title)) {
     Close();
-    return {MenuCommand::Kind::Click, form, bar.title(title).place};
+    return {MenuCommand::Kind::Click, std::move(form), bar.title(title).place};
   }
   mode_ = MenuMode::DropDown;
-  form_ = form;
+  form_ = std::move(form);
   title_ = title;
   line_ = bar.DropDownOf(title).First();
   return {};
 }
 
-void MenuController::OpenWindowMenu(const std::shared_ptr<Form>& form) {
+void MenuController::OpenWindowMenu(std::shared_ptr<Form> form) {
   mode_ = MenuMode::WindowMenu;
-  form_ = form;
-  title_ = -1;
   line_ = WindowMenu(form->outer()).First();
+  form_ = std::move(form);
+  title_ = -1;
 }
 
 void MenuController::CloseIfOn(const std::shared_ptr<Form>& form) {

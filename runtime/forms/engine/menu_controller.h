@@ -33,15 +33,16 @@ struct MenuCommand {
 };
 
 // The menu bar and the window menu of a form: which is open, the highlighted title and line,
-// and what keys and the mouse do to them.
+// and what keys and the mouse do to them. The openers take the form by value: closing the menu
+// forgets its form, which may be the one passed.
 class MenuController {
  public:
   bool open() const { return mode_ != MenuMode::Closed; }
 
-  void OpenBar(const std::shared_ptr<Form>& form);  // at its first title, if it has any
+  void OpenBar(std::shared_ptr<Form> form);  // at its first title, if it has any
   // A title without items has no drop-down: it is chosen at once.
-  MenuCommand OpenTitle(const std::shared_ptr<Form>& form, int title);
-  void OpenWindowMenu(const std::shared_ptr<Form>& form);
+  MenuCommand OpenTitle(std::shared_ptr<Form> form, int title);
+  void OpenWindowMenu(std::shared_ptr<Form> form);
   void Close() { *this = {}; }
   void CloseIfOn(const std::shared_ptr<Form>& form);
 
