@@ -19,20 +19,20 @@ struct EditorData {
   std::string overlay_path;
   rt::FileTable files;
   ship::ShipData ship;
-  std::array<std::string, kShipBoxCount> box_texts;
-  std::array<std::string, kSlotBoxCount> slot_box_texts;
+  std::array<std::string, kShipBoxCount> shown_ship_texts;
+  std::array<std::string, kSlotBoxCount> shown_slot_texts;
 };
 
-inline EditorData& Data(rt::Runtime& rt) {
-  return rt.ProgramData<EditorData>();
+inline EditorData& Data(rt::Runtime& runtime) {
+  return runtime.ProgramData<EditorData>();
 }
 
 // The got-focus procedure of a text box: selects its text from the caret on, so that with the
 // caret at the start typing replaces the whole text.
 template <const rt::FormDesign& form, int place>
-void SelectTextOnFocus(rt::Runtime& rt) {
-  const auto length = rt.GetProperty(form, place, rt::TextProperty::Text).size();
-  rt.SetProperty(form, place, rt::NumberProperty::SelLength, static_cast<int>(length));
+void SelectTextOnFocus(rt::Runtime& runtime) {
+  const auto length = runtime.GetProperty(form, place, rt::TextProperty::Text).size();
+  runtime.SetProperty(form, place, rt::NumberProperty::SelLength, static_cast<int>(length));
 }
 
 }  // namespace editor

@@ -176,41 +176,42 @@ constexpr std::string_view kCr = "\r";
 constexpr std::string_view kVersionTitle = "Version Info...";
 constexpr std::string_view kSaveTitle = "Save Changes...";
 
-std::string BoxText(rt::Runtime& rt, int place) {
-  return rt.GetProperty(kShipForm, place, TextProperty::Text);
+std::string BoxText(rt::Runtime& runtime, int place) {
+  return runtime.GetProperty(kShipForm, place, TextProperty::Text);
 }
-void SetBoxText(rt::Runtime& rt, int place, std::string_view text) {
-  rt.SetProperty(kShipForm, place, TextProperty::Text, text);
+void SetBoxText(rt::Runtime& runtime, int place, std::string_view text) {
+  runtime.SetProperty(kShipForm, place, TextProperty::Text, text);
 }
 
 // A box whose text the commit changes (a name cut to its field, a number out of range) shows
 // the change.
 template <std::size_t N>
-void CommitBox(rt::Runtime& rt, int place, rt::FixedText<N>& field) {
-  const std::string text = BoxText(rt, place);
+void CommitBox(rt::Runtime& runtime, int place, rt::FixedText<N>& field) {
+  const std::string text = BoxText(runtime, place);
   const std::string kept = CapLength(text, N);
-  if (kept != text) SetBoxText(rt, place, kept);
+  if (kept != text) SetBoxText(runtime, place, kept);
   rt::StoreFixedText(field, kept);
 }
 
-void CommitBox(rt::Runtime& rt, int place, std::int16_t& field) {
-  const std::string text = BoxText(rt, place);
+void CommitBox(rt::Runtime& runtime, int place, std::int16_t& field) {
+  const std::string text = BoxText(runtime, place);
   const RangeCommit commit = CommitShipValue(text);
-  if (commit.box_text != text) SetBoxText(rt, place, commit.box_text);
+  if (commit.box_text != text) SetBoxText(runtime, place, commit.box_text);
   field = commit.value;
 }
 
 // Stores the boxes the user has edited into the current ship's record. A box that still holds
 // what the program last put into it leaves its field as it stands, so that a visit never
 // changes a value nobody typed.
-void CommitShip(rt::Runtime& rt) {
-  EditorData& data = Data(rt);
+void CommitShip(rt::Runtime& runtime) {
+  EditorData& data = Data(runtime);
   ship::ShipRecord& record = data.ship.table.records[data.ship.current_ship];
   for (int i = 0; i < kShipBoxCount; ++i) {
     const ShipBox& box = kShipBoxes[i];
-    if (BoxText(rt, box.place) == data.box_texts[i]) continue;
-    ship::VisitField(record, box.field, [&](auto& member) { CommitBox(rt, box.place, member); });
-    data.box_texts[i] = BoxText(rt, box.place);
+    if (BoxText(runtime, box.place) == data.shown_ship_texts[i]) continue;
+    ship::VisitField(record, box.field,
+                     [&](auto& member) { CommitBox(runtime, box.place, member); });
+    data.shown_ship_texts[i] = BoxText(runtime, box.place);
   }
 }
 
@@ -223,21 +224,21 @@ std::string FieldText(std::int16_t value) {
 }
 
 // Puts the current ship's record into the eight boxes: texts whole, padding included.
-void DisplayShip(rt::Runtime& rt) {
-  EditorData& data = Data(rt);
+void DisplayShip(rt::Runtime& runtime) {
+  EditorData& data = Data(runtime);
   const ship::ShipRecord& record = data.ship.table.records[data.ship.current_ship];
   for (int i = 0; i < kShipBoxCount; ++i) {
     const ShipBox& box = kShipBoxes[i];
-    data.box_texts[i] =
+    data.shown_ship_texts[i] =
         ship::VisitField(record, box.field, [](const auto& member) { return FieldText(member); });
-    SetBoxText(rt, box.place, data.box_texts[i]);
+    SetBoxText(runtime, box.place, data.shown_ship_texts[i]);
   }
 }
 
-void ShipLoad(rt::Runtime& rt) {
-  EditorData& data = Data(rt);
+void ShipLoad(rt::Runtime& runtime) {
+  EditorData& data = Data(runtime);
   for (int i = 0; i < ship::flight_ovl::kShips; ++i)
-    rt.AddListItem(kShipForm, kLbShips, ship::kShipListTexts[i], i);
+    runtime.AddListItem(kShipForm, kLbShips, ship::kShipListTexts[i], i);
 
   data.ship = {};
   const int number = data.files.NextFileNumber();
@@ -250,46 +251,47 @@ void ShipLoad(rt::Runtime& rt) {
     message = std::string(marker.found_text) + std::string(kCr) + std::string(marker.edition_text);
     title = kVersionTitle;
   }
-  rt.MessageBox(message, rt::kMbOk, title);
+  runtime.MessageBox(message, rt::kMbOk, title);
   // The table of a file whose release is unknown lies nowhere known: nothing is read, and the
   // records stay blank.
   if (data.ship.release) ship::LoadTable(data.files, number, *data.ship.release, data.ship.table);
   data.files.CloseAllFiles();
   if (!data.ship.release) {
-    rt.MessageBox(
+    runtime.MessageBox(
         "FLIGHT.OVL is not a file of a known release.\rIts ship table cannot be found, and no "
         "changes\rcan be saved to it.",
         rt::kMbOk, kVersionTitle);
   }
 
   data.ship.current_ship = 0;
-  DisplayShip(rt);
-  rt.SetColourEntry(16, 1);
-  rt.SetColourEntry(17, 15);
-  rt.SetColourEntry(9, 2);
-  rt.SetColourEntry(10, 15);
+  DisplayShip(runtime);
+  runtime.SetColourEntry(16, 1);
+  runtime.SetColourEntry(17, 15);
+  runtime.SetColourEntry(9, 2);
+  runtime.SetColourEntry(10, 15);
 }
 
-void SelectShip(rt::Runtime& rt) {
-  EditorData& data = Data(rt);
-  CommitShip(rt);
-  data.ship.current_ship = rt.GetProperty(kShipForm, kLbShips, NumberProperty::SelectedIndex);
-  DisplayShip(rt);
-  ShowFirstSlot(rt);
+void SelectShip(rt::Runtime& runtime) {
+  EditorData& data = Data(runtime);
+  CommitShip(runtime);
+  data.ship.current_ship = runtime.GetProperty(kShipForm, kLbShips, NumberProperty::SelectedIndex);
+  DisplayShip(runtime);
+  ShowFirstSlot(runtime);
 }
 
-void LbShipsClick(rt::Runtime& rt) {
-  SelectShip(rt);
+void LbShipsClick(rt::Runtime& runtime) {
+  SelectShip(runtime);
 }
 
-void LbShipsGotFocus(rt::Runtime& rt) {
-  rt.SetProperty(kShipForm, kLbShips, NumberProperty::SelectedIndex, Data(rt).ship.current_ship);
+void LbShipsGotFocus(rt::Runtime& runtime) {
+  runtime.SetProperty(kShipForm, kLbShips, NumberProperty::SelectedIndex,
+                      Data(runtime).ship.current_ship);
 }
 
 // Writes the table back, in place. A failure is told in a message box and loses nothing: the
 // table and the boxes stay as they are, to be saved again once the cause is mended.
-void WriteTable(rt::Runtime& rt) {
-  EditorData& data = Data(rt);
+void WriteTable(rt::Runtime& runtime) {
+  EditorData& data = Data(runtime);
   const int number = data.files.NextFileNumber();
   bool written = false;
   try {
@@ -311,36 +313,37 @@ void WriteTable(rt::Runtime& rt) {
       message += std::string(kCr) + close_error.what();
     }
     message += written ? "\rFLIGHT.OVL may be partly written." : "\rFLIGHT.OVL was not changed.";
-    rt.MessageBox(message + "\rYour changes are kept: you can save again.", rt::kMbOk, kSaveTitle);
+    runtime.MessageBox(message + "\rYour changes are kept: you can save again.", rt::kMbOk,
+                       kSaveTitle);
   }
 }
 
-void FileSaveClick(rt::Runtime& rt) {
-  CommitShip(rt);
-  const int answer = rt.MessageBox("About to save changes!\r     Are you sure?    ",
-                                   rt::kMbYesNo + rt::kMbDefaultButton2, kSaveTitle);
+void FileSaveClick(rt::Runtime& runtime) {
+  CommitShip(runtime);
+  const int answer = runtime.MessageBox("About to save changes!\r     Are you sure?    ",
+                                        rt::kMbYesNo + rt::kMbDefaultButton2, kSaveTitle);
   if (answer != rt::kAnswerYes) return;
-  if (!Data(rt).ship.release) {
-    rt.MessageBox("FLIGHT.OVL is not a file of a known release.\rNothing was saved.", rt::kMbOk,
-                  kSaveTitle);
+  if (!Data(runtime).ship.release) {
+    runtime.MessageBox("FLIGHT.OVL is not a file of a known release.\rNothing was saved.",
+                       rt::kMbOk, kSaveTitle);
     return;
   }
-  WriteTable(rt);
+  WriteTable(runtime);
 }
 
 }  // namespace
 
-void AskExit(rt::Runtime& rt) {
+void AskExit(rt::Runtime& runtime) {
   // 324: Yes and No, No the default; the 64 does nothing.
-  if (rt.MessageBox("      Are you sure?      ", 324, "  Exit Tolvek Editor...  ") ==
+  if (runtime.MessageBox("      Are you sure?      ", 324, "  Exit Tolvek Editor...  ") ==
       rt::kAnswerYes)
-    rt.EndProgram();
+    runtime.EndProgram();
 }
 
 namespace {
 
-void FileAboutClick(rt::Runtime& rt) {
-  rt.MessageBox(
+void FileAboutClick(rt::Runtime& runtime) {
+  runtime.MessageBox(
       "   Tolvek Ship Editor  \r"
       "         v 1.0         \r\r"
       " By the Tolvek Ship Editor project \r\r"
@@ -387,5 +390,6 @@ constexpr rt::FormDesign kShipForm = {
     .controls = kShipControls,
     .bindings = kShipBindings,
 };
+static_assert(rt::ImplementsEverySwitch(kShipForm));
 
 }  // namespace editor

@@ -9,6 +9,6 @@ namespace editor {
 extern const rt::FormDesign kShipForm;
 
 // The exit box; Yes ends the program at once, without saving.
-void AskExit(rt::Runtime& rt);
+void AskExit(rt::Runtime& runtime);
 
 }  // namespace editor

@@ -131,47 +131,47 @@ ship::WeaponSlot& ShownSlot(EditorData& data) {
 // Stores the boxes the user has edited into the shown slot. A box that still holds what the
 // program last put into it leaves its field as it stands, so that stepping through the slots
 // never changes a value nobody typed (a stored projectile count above the cap, for one).
-void CommitSlot(rt::Runtime& rt) {
-  EditorData& data = Data(rt);
+void CommitSlot(rt::Runtime& runtime) {
+  EditorData& data = Data(runtime);
   ship::WeaponSlot& slot = ShownSlot(data);
   for (int i = 0; i < kSlotBoxCount; ++i) {
     const SlotBox& box = kSlotBoxes[i];
-    const std::string text = rt.GetProperty(kWeaponsForm, Place(box.name), TextProperty::Text);
-    if (text == data.slot_box_texts[i]) continue;
+    const std::string text = runtime.GetProperty(kWeaponsForm, Place(box.name), TextProperty::Text);
+    if (text == data.shown_slot_texts[i]) continue;
     ship::SlotValue(slot, box.field) = CommitSlotValue(text, box.field == SlotField::ProjCount);
-    data.slot_box_texts[i] = text;
+    data.shown_slot_texts[i] = text;
   }
 }
 
-void DisplaySlot(rt::Runtime& rt) {
-  EditorData& data = Data(rt);
-  rt.SetPropertyByName(kWeaponsForm, kSlotNumberLabel, TextProperty::Caption,
-                       rt::NumberToText(data.ship.current_slot));
+void DisplaySlot(rt::Runtime& runtime) {
+  EditorData& data = Data(runtime);
+  runtime.SetPropertyByName(kWeaponsForm, kSlotNumberLabel, TextProperty::Caption,
+                            rt::NumberToText(data.ship.current_slot));
   const ship::WeaponSlot& slot = ShownSlot(data);
   for (int i = 0; i < kSlotBoxCount; ++i) {
-    data.slot_box_texts[i] = rt::NumberToText(ship::SlotValue(slot, kSlotBoxes[i].field));
-    rt.SetPropertyByName(kWeaponsForm, kSlotBoxes[i].name, TextProperty::Text,
-                         data.slot_box_texts[i]);
+    data.shown_slot_texts[i] = rt::NumberToText(ship::SlotValue(slot, kSlotBoxes[i].field));
+    runtime.SetPropertyByName(kWeaponsForm, kSlotBoxes[i].name, TextProperty::Text,
+                              data.shown_slot_texts[i]);
   }
 }
 
-void CbNextClick(rt::Runtime& rt) {
-  CommitSlot(rt);
-  int& slot = Data(rt).ship.current_slot;
+void CbNextClick(rt::Runtime& runtime) {
+  CommitSlot(runtime);
+  int& slot = Data(runtime).ship.current_slot;
   slot = slot >= kLastSlot ? kLastSlot : slot + 1;
-  DisplaySlot(rt);
+  DisplaySlot(runtime);
 }
 
-void CbPrevClick(rt::Runtime& rt) {
-  CommitSlot(rt);
-  int& slot = Data(rt).ship.current_slot;
+void CbPrevClick(rt::Runtime& runtime) {
+  CommitSlot(runtime);
+  int& slot = Data(runtime).ship.current_slot;
   slot = slot <= kFirstSlot ? kFirstSlot : slot - 1;
-  DisplaySlot(rt);
+  DisplaySlot(runtime);
 }
 
-void CbDoneClick(rt::Runtime& rt) {
-  CommitSlot(rt);
-  rt.HideForm(kWeaponsForm);
+void CbDoneClick(rt::Runtime& runtime) {
+  CommitSlot(runtime);
+  runtime.HideForm(kWeaponsForm);
 }
 
 // Nothing to fill at load: the boxes and the slot number are filled each time the form opens.
@@ -207,16 +207,17 @@ constexpr rt::FormDesign kWeaponsForm = {
     .controls = kWeaponsControls,
     .bindings = kWeaponsBindings,
 };
+static_assert(rt::ImplementsEverySwitch(kWeaponsForm));
 
-void ShowFirstSlot(rt::Runtime& rt) {
-  Data(rt).ship.current_slot = kFirstSlot;
-  DisplaySlot(rt);
+void ShowFirstSlot(rt::Runtime& runtime) {
+  Data(runtime).ship.current_slot = kFirstSlot;
+  DisplaySlot(runtime);
 }
 
-void OpenWeapons(rt::Runtime& rt) {
-  Data(rt).ship.current_slot = kFirstSlot;
-  rt.ShowForm(kWeaponsForm);
-  DisplaySlot(rt);
+void OpenWeapons(rt::Runtime& runtime) {
+  Data(runtime).ship.current_slot = kFirstSlot;
+  runtime.ShowForm(kWeaponsForm);
+  DisplaySlot(runtime);
 }
 
 }  // namespace editor

@@ -13,9 +13,9 @@ extern const rt::FormDesign kWeaponsForm;
 
 // Shows slot 0 of the current ship in the Weapons form (loading it, unshown, if needed) and
 // leaves the form's visibility as it was.
-void ShowFirstSlot(rt::Runtime& rt);
+void ShowFirstSlot(rt::Runtime& runtime);
 
 // Opens the Weapons form on slot 0 of the current ship.
-void OpenWeapons(rt::Runtime& rt);
+void OpenWeapons(rt::Runtime& runtime);
 
 }  // namespace editor

@@ -30,6 +30,11 @@ enum class Event : std::uint8_t { Click = 2, DoubleClick = 4, GotFocus = 8, Load
 inline constexpr int kDefaultColour = -1;
 inline constexpr int kNoTab = -1;
 
+// The switches below that the runtime does not implement (the border kind, minimise and maximise
+// buttons, window state; sorted lists, multi-line text, scroll bars, auto size, alignment) are
+// kept so that a design reads as the form it stands for; a design that sets one to other than
+// its default does not build (ImplementsEverySwitch).
+
 // A form's rectangle counts from the screen's top-left corner and includes its frame; a
 // control's counts from its form's client area and includes the control's own frame.
 
@@ -38,15 +43,15 @@ enum class WindowState : std::uint8_t { Normal };
 enum class Align : std::uint8_t { Left };
 
 struct FormAttributes {
-  std::string_view name;     // "Ship"; names the form in procedures and lookups
-  std::string_view module;   // "SHIP"; named by the error report
-  std::string_view caption;  // shown centred in the title bar
-  Rect outer;                // position on the screen and outer size, frame included
-  Border border = Border::FixedSingle;
-  bool control_box = false;  // a window menu at the left of the title bar
-  bool min_button = false;
-  bool max_button = false;
-  WindowState window_state = WindowState::Normal;
+  std::string_view name;                // "Ship"; names the form in procedures and lookups
+  std::string_view module;              // "SHIP"; named by the error report
+  std::string_view caption;             // shown centred in the title bar
+  Rect outer;                           // position on the screen and outer size, frame included
+  Border border = Border::FixedSingle;  // not implemented beyond the default
+  bool control_box = false;             // a window menu at the left of the title bar
+  bool min_button = false;              // not implemented
+  bool max_button = false;              // not implemented
+  WindowState window_state = WindowState::Normal;  // not implemented beyond the default
   int fg = 0;
   int bg = 7;
   bool initially_visible = false;  // shown as soon as it has been loaded at program start
@@ -57,11 +62,11 @@ struct FormAttributes {
 struct Switches {
   bool enabled = true;
   bool visible = true;
-  bool sorted = false;          // list box: items in the order they are added
-  bool multi_line = false;      // text box
-  bool scroll_bars = false;     // text box
-  bool auto_size = false;       // label: keeps its designed size
-  Align align = Align::Left;    // label
+  bool sorted = false;          // list box: items in the order they are added; not implemented
+  bool multi_line = false;      // text box; not implemented
+  bool scroll_bars = false;     // text box; not implemented
+  bool auto_size = false;       // label: keeps its designed size; not implemented
+  Align align = Align::Left;    // label; not implemented beyond the default
   bool default_button = false;  // command button: Enter anywhere on the form clicks it
   bool cancel_button = false;   // command button: Esc anywhere on the form clicks it
   bool checked = false;         // menu item
@@ -113,6 +118,32 @@ constexpr int PlaceOf(std::span<const ControlDesign> controls, std::string_view 
 // As above, and 0 for the form's own name.
 constexpr int PlaceOf(const FormDesign& design, std::string_view name) {
   return NameEquals(design.form.name, name) ? 0 : PlaceOf(design.controls, name);
+}
+
+namespace design_check {
+// Not constexpr on purpose: reaching it while a design is checked at compile time stops the
+// build, and the compiler names the switch it was called with.
+void SwitchTheRuntimeDoesNotImplement(const char* which);
+}  // namespace design_check
+
+// True when the runtime implements every switch the design sets; otherwise not a constant, so
+// that `static_assert(ImplementsEverySwitch(kDesign));` beside a design refuses it.
+consteval bool ImplementsEverySwitch(const FormDesign& design) {
+  using design_check::SwitchTheRuntimeDoesNotImplement;
+  const FormAttributes& form = design.form;
+  if (form.border != Border::FixedSingle) SwitchTheRuntimeDoesNotImplement("border");
+  if (form.min_button) SwitchTheRuntimeDoesNotImplement("min_button");
+  if (form.max_button) SwitchTheRuntimeDoesNotImplement("max_button");
+  if (form.window_state != WindowState::Normal) SwitchTheRuntimeDoesNotImplement("window_state");
+  for (const ControlDesign& control : design.controls) {
+    const Switches& switches = control.switches;
+    if (switches.sorted) SwitchTheRuntimeDoesNotImplement("sorted");
+    if (switches.multi_line) SwitchTheRuntimeDoesNotImplement("multi_line");
+    if (switches.scroll_bars) SwitchTheRuntimeDoesNotImplement("scroll_bars");
+    if (switches.auto_size) SwitchTheRuntimeDoesNotImplement("auto_size");
+    if (switches.align != Align::Left) SwitchTheRuntimeDoesNotImplement("align");
+  }
+  return true;
 }
 
 }  // namespace rt

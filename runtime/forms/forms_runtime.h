@@ -9,23 +9,11 @@
 
 #include "runtime/forms/form_design.h"
 #include "runtime/forms/message_box_codes.h"
+#include "runtime/forms/properties.h"
 
 namespace rt {
 
 class Terminal;
-
-enum class TextProperty : std::uint8_t {
-  Text,     // text box
-  Caption,  // label, command button, menu entry
-};
-
-enum class NumberProperty : std::uint8_t {
-  SelectedIndex,  // list box; -1 while nothing is selected
-  SelStart,       // text box: the caret, 0..length
-  SelLength,      // text box: characters selected from SelStart
-  Visible,        // 0 or 1
-  ListCount,      // list box: number of items
-};
 
 // The forms runtime: builds forms from their designs, draws them on the 80x25 screen, runs the
 // event loop and calls the bound procedures. A form is named by its design; a control by its

@@ -22,6 +22,19 @@ void DrawBox(Screen& screen, const Rect& box, Colours c) {
   screen.Put(right, bottom, Cell{glyph::kBottomRight, c.fg, c.bg});
 }
 
+void DrawTitleBar(Screen& screen, const Rect& outer, std::string_view caption, Colours bar,
+                  int free_left) {
+  const int right = outer.left + outer.width - 1;  // the corner, one past the last free cell
+  screen.Fill(outer.left + 1, outer.top, outer.width - 2, 1, Cell{' ', bar.fg, bar.bg});
+  screen.Put(outer.left, outer.top, Cell{glyph::kTopLeft, bar.fg, bar.bg});
+  screen.Put(right, outer.top, Cell{glyph::kTopRight, bar.fg, bar.bg});
+  const int length = std::min(static_cast<int>(caption.size()), std::max(right - free_left, 0));
+  const int centred = outer.left + (outer.width - length) / 2;
+  const int start = std::clamp(centred, free_left, right - length);
+  screen.PutText(start, outer.top, caption.substr(0, static_cast<std::size_t>(length)), bar.fg,
+                 bar.bg);
+}
+
 void DrawShadow(Screen& screen, const Rect& box, const ColourScheme& scheme) {
   auto darken = [&](int column, int row) {
     if (!Screen::Inside(column, row)) return;

@@ -36,6 +36,11 @@ struct Colours {
 // A single-line frame around the rectangle, its inside filled with blanks.
 void DrawBox(Screen& screen, const Rect& box, Colours colours);
 
+// The top row of a window's frame as a title bar: filled in the bar's colours between its
+// corners, the caption centred on the whole row but kept right of free_left and clipped.
+void DrawTitleBar(Screen& screen, const Rect& outer, std::string_view caption, Colours bar,
+                  int free_left);
+
 // Darkens the cells right of and below the rectangle, keeping their glyphs.
 void DrawShadow(Screen& screen, const Rect& box, const ColourScheme& scheme);
 

@@ -13,6 +13,11 @@ struct Rect {
   int top = 0;
   int width = 0;
   int height = 0;
+
+  // Whether the cell lies in the rectangle; an empty rectangle holds none.
+  constexpr bool Contains(int column, int row) const {
+    return column >= left && column < left + width && row >= top && row < top + height;
+  }
 };
 
 }  // namespace rt

@@ -5,10 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/screen/geometry.h"
+
 namespace rt {
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
+inline constexpr Rect kScreenRect{0, 0, kScreenColumns, kScreenRows};
 
 // One character cell: a code page 437 byte and two colours of the 16-colour palette.
 struct Cell {
@@ -33,9 +36,7 @@ class Screen {
   // The glyphs of a row as UTF-8, for tests and screenshots.
   std::string RowText(int row) const;
 
-  static bool Inside(int column, int row) {
-    return column >= 0 && column < kScreenColumns && row >= 0 && row < kScreenRows;
-  }
+  static bool Inside(int column, int row) { return kScreenRect.Contains(column, row); }
   friend bool operator==(const Screen&, const Screen&) = default;
 
  private:

@@ -51,53 +51,55 @@ constexpr int Place(std::string_view name) {
 }
 static_assert(Place("FileMenu") == 7, "menu items name their title by its place");
 
-void SetStatus(rt::Runtime& rt, const std::string& text) {
-  rt.SetProperty(kDemoForm, Place("lblStatus"), TextProperty::Caption, text);
+void SetStatus(rt::Runtime& runtime, const std::string& text) {
+  runtime.SetProperty(kDemoForm, Place("lblStatus"), TextProperty::Caption, text);
 }
 
-void DemoLoad(rt::Runtime& rt) {
+void DemoLoad(rt::Runtime& runtime) {
   for (const char* item : {"Alpha", "Bravo", "Charlie"}) {
-    const int count = rt.GetProperty(kDemoForm, Place("lbItems"), NumberProperty::ListCount);
-    rt.AddListItem(kDemoForm, Place("lbItems"), item, count);
+    const int count = runtime.GetProperty(kDemoForm, Place("lbItems"), NumberProperty::ListCount);
+    runtime.AddListItem(kDemoForm, Place("lbItems"), item, count);
   }
-  rt.SetProperty(kDemoForm, Place("tbName"), TextProperty::Text, "demo");
+  runtime.SetProperty(kDemoForm, Place("tbName"), TextProperty::Text, "demo");
 }
 
 // Adds the name typed in the text box to the end of the list.
-void AddClick(rt::Runtime& rt) {
-  DemoData& data = rt.ProgramData<DemoData>();
-  const std::string name = rt.GetProperty(kDemoForm, Place("tbName"), TextProperty::Text);
-  const int count = rt.GetProperty(kDemoForm, Place("lbItems"), NumberProperty::ListCount);
-  rt.AddListItem(kDemoForm, Place("lbItems"), name, count);
+void AddClick(rt::Runtime& runtime) {
+  DemoData& data = runtime.ProgramData<DemoData>();
+  const std::string name = runtime.GetProperty(kDemoForm, Place("tbName"), TextProperty::Text);
+  const int count = runtime.GetProperty(kDemoForm, Place("lbItems"), NumberProperty::ListCount);
+  runtime.AddListItem(kDemoForm, Place("lbItems"), name, count);
   ++data.added;
-  SetStatus(rt, "Added " + name + " (" + std::to_string(data.added) + ")");
+  SetStatus(runtime, "Added " + name + " (" + std::to_string(data.added) + ")");
 }
 
-void ItemsClick(rt::Runtime& rt) {
-  SetStatus(rt, "Selected item " + std::to_string(rt.GetProperty(kDemoForm, Place("lbItems"),
-                                                                 NumberProperty::SelectedIndex)));
+void ItemsClick(rt::Runtime& runtime) {
+  SetStatus(runtime,
+            "Selected item " + std::to_string(runtime.GetProperty(kDemoForm, Place("lbItems"),
+                                                                  NumberProperty::SelectedIndex)));
 }
 
-void AskClick(rt::Runtime& rt) {
-  const int answer = rt.MessageBox("Keep going?\rChoose a button.", rt::kMbYesNoCancel, "Question");
-  SetStatus(rt, "Answer " + std::to_string(answer));
+void AskClick(rt::Runtime& runtime) {
+  const int answer =
+      runtime.MessageBox("Keep going?\rChoose a button.", rt::kMbYesNoCancel, "Question");
+  SetStatus(runtime, "Answer " + std::to_string(answer));
 }
 
-void CountClick(rt::Runtime& rt) {
-  SetStatus(rt, "Items: " + std::to_string(rt.GetProperty(kDemoForm, Place("lbItems"),
-                                                          NumberProperty::ListCount)));
+void CountClick(rt::Runtime& runtime) {
+  SetStatus(runtime, "Items: " + std::to_string(runtime.GetProperty(kDemoForm, Place("lbItems"),
+                                                                    NumberProperty::ListCount)));
 }
 
 void FailClick(rt::Runtime&) {
   throw rt::RuntimeError("Device I/O error");
 }
 
-void QuitClick(rt::Runtime& rt) {
-  rt.EndProgram();
+void QuitClick(rt::Runtime& runtime) {
+  runtime.EndProgram();
 }
 
-void HelpClick(rt::Runtime& rt) {
-  rt.MessageBox("A form of each control kind.", rt::kMbOk, "Help");
+void HelpClick(rt::Runtime& runtime) {
+  runtime.MessageBox("A form of each control kind.", rt::kMbOk, "Help");
 }
 
 constexpr rt::EventBinding kDemoBindings[] = {
@@ -121,6 +123,7 @@ constexpr rt::FormDesign kDemoForm = {
     .controls = kDemoControls,
     .bindings = kDemoBindings,
 };
+static_assert(rt::ImplementsEverySwitch(kDemoForm));
 
 }  // namespace
 

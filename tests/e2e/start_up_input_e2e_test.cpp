@@ -18,6 +18,7 @@
 
 #include "editor/editor.h"
 #include "editor/ship_form.h"
+#include "runtime/base/utf8.h"
 #include "runtime/base/values.h"
 #include "runtime/forms/error_report.h"
 #include "runtime/terminal/memory/memory_terminal.h"
@@ -278,14 +279,10 @@ std::string StrayControl(std::string_view out) {
     } else if (byte < 0x20 || byte == 0x7F) {
       return "control byte " + std::to_string(byte) + at(i);
     } else {
-      const int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
-      if (extra < 0 || i + static_cast<std::size_t>(extra) >= out.size())
-        return "broken UTF-8" + at(i);
-      char32_t code = byte & (0x3F >> extra);
-      for (int k = 1; k <= extra; ++k)
-        code = code << 6 | (static_cast<unsigned char>(out[i + k]) & 0x3F);
-      if (code >= 0x80 && code < 0xA0) return "C1 control " + std::to_string(code) + at(i);
-      i += static_cast<std::size_t>(extra) + 1;
+      const rt::Utf8Step step = rt::DecodeUtf8(out.substr(i));
+      if (step.status != rt::Utf8Step::Status::Complete) return "broken UTF-8" + at(i);
+      if (step.code_point < 0xA0) return "C1 control " + std::to_string(step.code_point) + at(i);
+      i += step.length;
     }
   }
   return "";

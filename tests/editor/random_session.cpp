@@ -342,15 +342,15 @@ void RandomSession::Idle() {
 }
 
 void RandomSession::Check() {
-  rt::Runtime& rt = editor_->runtime();
+  rt::Runtime& runtime = editor_->runtime();
   const int selected =
-      rt.GetPropertyByName(kShipForm, "lbShips", rt::NumberProperty::SelectedIndex);
+      runtime.GetPropertyByName(kShipForm, "lbShips", rt::NumberProperty::SelectedIndex);
   if (selected != model_->current_ship())
     Fail("the list selects ship " + std::to_string(selected) + ", expected " +
          std::to_string(model_->current_ship()));
   for (int box = 0; box < EditorModel::kShipBoxes; ++box) {
     const std::string text =
-        rt.GetPropertyByName(kShipForm, kShipBoxNames[box], rt::TextProperty::Text);
+        runtime.GetPropertyByName(kShipForm, kShipBoxNames[box], rt::TextProperty::Text);
     if (text != model_->ShipBox(box).text)
       Fail(std::string(kShipBoxNames[box]) + " holds " + Quoted(text) + ", expected " +
            Quoted(model_->ShipBox(box).text));
@@ -358,12 +358,12 @@ void RandomSession::Check() {
   if (Shown(kWeaponsForm) != model_->weapons_shown())
     Fail(model_->weapons_shown() ? "the Weapons form is not shown" : "the Weapons form is shown");
   const std::string label =
-      rt.GetPropertyByName(kWeaponsForm, "lblWeaponNum", rt::TextProperty::Caption);
+      runtime.GetPropertyByName(kWeaponsForm, "lblWeaponNum", rt::TextProperty::Caption);
   if (label != model_->SlotLabel())
     Fail("the slot label reads " + Quoted(label) + ", expected " + Quoted(model_->SlotLabel()));
   for (int box = 0; box < EditorModel::kSlotBoxes; ++box) {
     const std::string text =
-        rt.GetPropertyByName(kWeaponsForm, kSlotBoxNames[box], rt::TextProperty::Text);
+        runtime.GetPropertyByName(kWeaponsForm, kSlotBoxNames[box], rt::TextProperty::Text);
     if (text != model_->SlotBox(box).text)
       Fail(std::string(kSlotBoxNames[box]) + " holds " + Quoted(text) + ", expected " +
            Quoted(model_->SlotBox(box).text));

@@ -77,11 +77,11 @@ TEST_F(CommandButtonTest, ClicksByKeyAndByMouse) {
   for (const ClickCase& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryTerminal term;
-    Runtime rt(term);
+    Runtime case_runtime(term);
     Journal log;
-    rt.SetProgramData(&log);
+    case_runtime.SetProgramData(&log);
     c.script(term);
-    ASSERT_EQ(rt.Run(kForm), kRunInputEnded);
+    ASSERT_EQ(case_runtime.Run(kForm), kRunInputEnded);
     std::vector<std::string> expected = {"A1 got focus"};
     expected.insert(expected.end(), c.events.begin(), c.events.end());
     EXPECT_EQ(log.events, expected);

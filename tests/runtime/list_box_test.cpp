@@ -64,14 +64,14 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndEachMoveClicks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryTerminal term;
-    Runtime rt(term);
+    Runtime case_runtime(term);
     Journal log;
-    rt.SetProgramData(&log);
-    if (c.start >= 0) rt.SetProperty(kForm, 1, NumberProperty::SelectedIndex, c.start);
+    case_runtime.SetProgramData(&log);
+    if (c.start >= 0) case_runtime.SetProperty(kForm, 1, NumberProperty::SelectedIndex, c.start);
     log.events.clear();
     c.keys(term);
-    ASSERT_EQ(rt.Run(kForm), kRunInputEnded);
-    EXPECT_EQ(rt.GetProperty(kForm, 1, NumberProperty::SelectedIndex), c.selected);
+    ASSERT_EQ(case_runtime.Run(kForm), kRunInputEnded);
+    EXPECT_EQ(case_runtime.GetProperty(kForm, 1, NumberProperty::SelectedIndex), c.selected);
     EXPECT_EQ(log.events, std::vector<std::string>(static_cast<std::size_t>(c.clicks), "L1 click"));
   }
 }
@@ -128,14 +128,14 @@ TEST_F(ListBoxTest, DoubleClickIsASecondPressOnTheSameCellWithin500Ms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryTerminal term;
-    Runtime rt(term);
+    Runtime case_runtime(term);
     Journal log;
-    rt.SetProgramData(&log);
+    case_runtime.SetProgramData(&log);
     term.Click(5, 3);
     term.Wait(c.later);
     term.Mouse(MouseAction::Press, c.column, c.row, c.button);
     term.Mouse(MouseAction::Release, c.column, c.row, c.button);
-    ASSERT_EQ(rt.Run(kForm), kRunInputEnded);
+    ASSERT_EQ(case_runtime.Run(kForm), kRunInputEnded);
     EXPECT_EQ(log.events.size() == 2 && log.events[1] == "L1 double click", c.double_click);
   }
 }
@@ -202,12 +202,13 @@ TEST_F(ListBoxTest, TheCursorSitsOnTheSelectedItemWhileItIsInView) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryTerminal term;
-    Runtime rt(term);
+    Runtime case_runtime(term);
     Journal log;
-    rt.SetProgramData(&log);
-    if (c.selected >= 0) rt.SetProperty(kForm, 1, NumberProperty::SelectedIndex, c.selected);
+    case_runtime.SetProgramData(&log);
+    if (c.selected >= 0)
+      case_runtime.SetProperty(kForm, 1, NumberProperty::SelectedIndex, c.selected);
     c.script(term);
-    ASSERT_EQ(rt.Run(kForm), kRunInputEnded);
+    ASSERT_EQ(case_runtime.Run(kForm), kRunInputEnded);
     EXPECT_EQ(term.cursor().has_value(), c.row.has_value());
     if (term.cursor() && c.row) {
       EXPECT_EQ(term.cursor()->column, 4);
@@ -254,13 +255,13 @@ TEST_F(ListBoxTest, WheelAndScrollBarScrollWithoutSelecting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryTerminal term;
-    Runtime rt(term);
+    Runtime case_runtime(term);
     Journal log;
-    rt.SetProgramData(&log);
+    case_runtime.SetProgramData(&log);
     c.script(term);
-    ASSERT_EQ(rt.Run(kForm), kRunInputEnded);
+    ASSERT_EQ(case_runtime.Run(kForm), kRunInputEnded);
     EXPECT_EQ(Cells(term, 2, 2, 14), c.first_row);
-    EXPECT_EQ(rt.GetProperty(kForm, 1, NumberProperty::SelectedIndex), -1);
+    EXPECT_EQ(case_runtime.GetProperty(kForm, 1, NumberProperty::SelectedIndex), -1);
     EXPECT_TRUE(log.events.empty());
   }
 }

@@ -186,6 +186,18 @@ TEST(MenuBarTest, MousePaths) {
        },
        {"M8 click"}},
       {"a click on a title without items runs it", [](T& t) { t.Click(21, 3); }, {"M9 click"}},
+      {"with a drop-down open, a click on a title without items runs it",
+       [](T& t) {
+         t.Click(9, 3);
+         t.Click(21, 3);
+       },
+       {"M9 click"}},
+      {"with the bar highlighted, a click on a title without items runs it",
+       [](T& t) {
+         t.Key(Key::F10);
+         t.Click(21, 3);
+       },
+       {"M9 click"}},
       {"a disabled item and a separator do nothing",
        [](T& t) {
          t.Click(9, 3);

@@ -11,10 +11,10 @@ class MessageBoxTest : public RuntimeTest {
   // ran out with the box still waiting.
   std::optional<int> Answer(int type, const std::function<void(MemoryTerminal&)>& script) {
     MemoryTerminal term;
-    Runtime rt(term);
+    Runtime case_runtime(term);
     script(term);
     try {
-      return rt.MessageBox("Question", type, "Title");
+      return case_runtime.MessageBox("Question", type, "Title");
     } catch (const InputEnded&) {
       return std::nullopt;
     }
@@ -53,12 +53,12 @@ TEST_F(MessageBoxTest, ButtonSetsDefaultsAndEscape) {
   for (const SetCase& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type));
     MemoryTerminal term;
-    Runtime rt(term);
+    Runtime case_runtime(term);
     term.AtIdle([&] {
       EXPECT_TRUE(Shows(term, c.buttons));
       term.Key(Key::Enter);
     });
-    EXPECT_EQ(rt.MessageBox("Question", c.type, "Title"), c.enter);
+    EXPECT_EQ(case_runtime.MessageBox("Question", c.type, "Title"), c.enter);
     EXPECT_EQ(Answer(c.type, [](MemoryTerminal& t) { t.Key(Key::Esc); }), c.esc);
   }
 }
@@ -207,6 +207,20 @@ TEST_F(MessageBoxTest, IsModalOverTheForms) {
   EXPECT_EQ(runtime.GetProperty(kForm, 1, TextProperty::Text), "");
   EXPECT_EQ(runtime.FocusedPlace(kForm), 2);
   EXPECT_EQ(events(), (std::vector<std::string>{"A1 got focus", "answer 7"}));
+}
+
+// The box's loop is the program's: Ctrl+L redraws the whole screen there too, and answers nothing.
+TEST_F(MessageBoxTest, CtrlLRedrawsTheWholeScreenAndLeavesTheBoxWaiting) {
+  MemoryTerminal term;
+  Runtime case_runtime(term);
+  term.Char('l', kCtrl);
+  term.AtIdle([&] {
+    EXPECT_EQ(term.redraws(), 1);
+    EXPECT_EQ(term.changed_cells(), kScreenColumns * kScreenRows);
+    EXPECT_TRUE(Shows(term, "Question"));
+    term.Key(Key::Enter);
+  });
+  EXPECT_EQ(case_runtime.MessageBox("Question", kMbOkCancel, "Title"), kAnswerOk);
 }
 
 }  // namespace

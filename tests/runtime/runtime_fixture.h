@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/base/runtime_error.h"
+#include "runtime/base/utf8.h"
 #include "runtime/forms/forms_runtime.h"
 #include "runtime/terminal/memory/memory_terminal.h"
 
@@ -79,14 +80,7 @@ inline std::string Cells(const MemoryTerminal& terminal, int column, int row, in
   // RowText is UTF-8; walk code points to the wanted cells.
   int cell = 0;
   for (std::size_t i = 0; i < all.size();) {
-    std::size_t length = 1;
-    const auto lead = static_cast<unsigned char>(all[i]);
-    if (lead >= 0xF0)
-      length = 4;
-    else if (lead >= 0xE0)
-      length = 3;
-    else if (lead >= 0xC0)
-      length = 2;
+    const std::size_t length = DecodeUtf8(std::string_view(all).substr(i)).length;
     if (cell >= column && cell < column + width) text += all.substr(i, length);
     i += length;
     ++cell;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "runtime/forms/form_design.h"
+#include "runtime/forms/properties.h"
 #include "runtime/screen/caption.h"
 #include "runtime/screen/colour_scheme.h"
 #include "runtime/screen/drawing.h"
@@ -58,6 +59,16 @@ class Control {
   const std::string& caption() const { return caption_; }
   const Caption& shown_caption() const { return shown_caption_; }
   void set_caption(std::string_view caption);
+
+  // The control's properties; nothing for one its kind does not have. Every control has
+  // Visible, and those with a caption have Caption; each kind adds its own.
+  virtual std::optional<std::string> Get(TextProperty property) const;
+  virtual std::optional<int> Get(NumberProperty property) const;
+  // False when the control has no such property.
+  virtual bool Set(TextProperty property, std::string_view value);
+  // Nothing when the control has no such property; Reaction::Click when the change asks for
+  // the control's click procedure. A value out of range throws a RuntimeError.
+  virtual std::optional<Reaction> Set(NumberProperty property, int value);
 
   virtual void Draw(const Paint& paint) const = 0;
   // Where the terminal's cursor shows while the control, lying at `rect`, has the focus: where

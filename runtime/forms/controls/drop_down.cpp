@@ -29,9 +29,8 @@ int DropDown::Step(int from, int direction) const {
 }
 
 int DropDown::LineAt(int column, int row) const {
-  if (column <= box_.left || column >= box_.left + box_.width - 1) return -1;
-  const int index = row - box_.top - 1;
-  return index >= 0 && index < count() ? index : -1;
+  const Rect lines{box_.left + 1, box_.top + 1, box_.width - 2, count()};
+  return lines.Contains(column, row) ? row - lines.top : -1;
 }
 
 int DropDown::WithAccessKey(char letter) const {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/base/runtime_error.h"
+
 namespace rt {
 namespace {
 
@@ -22,6 +24,23 @@ bool ListBox::Select(int index) {
     if (index >= top_ + Rows()) ScrollTo(index - Rows() + 1);
   }
   return true;
+}
+
+std::optional<std::string> ListBox::Get(TextProperty property) const {
+  if (property == TextProperty::Text) return selected_ < 0 ? std::string() : item(selected_);
+  return Control::Get(property);
+}
+
+std::optional<int> ListBox::Get(NumberProperty property) const {
+  if (property == NumberProperty::SelectedIndex) return selected_;
+  if (property == NumberProperty::ListCount) return count();
+  return Control::Get(property);
+}
+
+std::optional<Reaction> ListBox::Set(NumberProperty property, int value) {
+  if (property != NumberProperty::SelectedIndex) return Control::Set(property, value);
+  if (value < -1 || value >= count()) throw RuntimeError("Invalid property value");
+  return Select(value) && value >= 0 ? Reaction::Click : Reaction::Handled;
 }
 
 void ListBox::ScrollTo(int top) {

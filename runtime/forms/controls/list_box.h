@@ -24,6 +24,13 @@ class ListBox : public Control {
   // Selects the item (-1: none) and scrolls it into view; false when it was already selected.
   bool Select(int index);
 
+  // Text (the selected item, "" when none), SelectedIndex and ListCount. Setting the index to
+  // another item selects it and asks for a click; an index outside -1..count-1 is refused.
+  using Control::Set;
+  std::optional<std::string> Get(TextProperty property) const override;
+  std::optional<int> Get(NumberProperty property) const override;
+  std::optional<Reaction> Set(NumberProperty property, int value) override;
+
   void Draw(const Paint& paint) const override;
   // On the first letter of the selected item, while it is in view: a typed letter moves there.
   std::optional<CellPosition> CaretCell(const Rect& rect) const override;

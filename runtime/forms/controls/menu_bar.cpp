@@ -19,10 +19,8 @@ MenuBar::MenuBar(const std::vector<std::unique_ptr<Control>>& controls, int colu
 }
 
 int MenuBar::TitleAt(int column, int row) const {
-  if (row != row_) return -1;
   for (int index = 0; index < count(); ++index)
-    if (column >= title(index).column && column < title(index).column + title(index).width)
-      return index;
+    if (Rect{title(index).column, row_, title(index).width, 1}.Contains(column, row)) return index;
   return -1;
 }
 

@@ -117,15 +117,8 @@ void MessageBoxView::Layout() {
 void MessageBoxView::Draw(Screen& screen, const ColourScheme& scheme) const {
   DrawShadow(screen, box_, scheme);
   DrawBox(screen, box_, kBoxColours);
-  const Colours bar{scheme[Role::ActiveTitleFg], scheme[Role::ActiveTitleBg]};
-  screen.Fill(box_.left + 1, box_.top, box_.width - 2, 1, Cell{' ', bar.fg, bar.bg});
-  screen.Put(box_.left, box_.top, Cell{glyph::kTopLeft, bar.fg, bar.bg});
-  screen.Put(box_.left + box_.width - 1, box_.top, Cell{glyph::kTopRight, bar.fg, bar.bg});
-  const int room = box_.width - 2;
-  const int shown = std::min(static_cast<int>(title_.size()), room);
-  screen.PutText(box_.left + 1 + (room - shown) / 2, box_.top,
-                 std::string_view(title_).substr(0, static_cast<std::size_t>(shown)), bar.fg,
-                 bar.bg);
+  DrawTitleBar(screen, box_, title_, {scheme[Role::ActiveTitleFg], scheme[Role::ActiveTitleBg]},
+               box_.left + 1);
   int widest = 0;
   for (const std::string& line : lines_) widest = std::max(widest, static_cast<int>(line.size()));
   const int text_left = box_.left + (box_.width - widest) / 2;
@@ -168,11 +161,8 @@ std::optional<int> MessageBoxView::OnKey(const KeyEvent& key) {
 }
 
 int MessageBoxView::ButtonAt(int column, int row) const {
-  for (std::size_t i = 0; i < buttons_.size(); ++i) {
-    const Rect& r = buttons_[i].rect;
-    if (column >= r.left && column < r.left + r.width && row >= r.top && row < r.top + r.height)
-      return static_cast<int>(i);
-  }
+  for (std::size_t i = 0; i < buttons_.size(); ++i)
+    if (buttons_[i].rect.Contains(column, row)) return static_cast<int>(i);
   return -1;
 }
 

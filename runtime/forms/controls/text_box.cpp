@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "runtime/base/runtime_error.h"
 #include "runtime/screen/cp437.h"
 
 namespace rt {
@@ -30,6 +31,35 @@ void TextBox::SetSelLength(int length) {
   anchor_ = start;
   caret_ = start + std::clamp(length, 0, Length() - start);
   KeepCaretInView();
+}
+
+std::optional<std::string> TextBox::Get(TextProperty property) const {
+  if (property == TextProperty::Text) return text_;
+  return Control::Get(property);
+}
+
+std::optional<int> TextBox::Get(NumberProperty property) const {
+  if (property == NumberProperty::SelStart) return SelStart();
+  if (property == NumberProperty::SelLength) return SelLength();
+  return Control::Get(property);
+}
+
+bool TextBox::Set(TextProperty property, std::string_view value) {
+  if (property != TextProperty::Text) return Control::Set(property, value);
+  SetText(value);
+  return true;
+}
+
+std::optional<Reaction> TextBox::Set(NumberProperty property, int value) {
+  if (property != NumberProperty::SelStart && property != NumberProperty::SelLength)
+    return Control::Set(property, value);
+  if (value < 0) throw RuntimeError("Invalid property value");
+  if (property == NumberProperty::SelStart) {
+    SetSelStart(value);
+  } else {
+    SetSelLength(value);
+  }
+  return Reaction::Handled;
 }
 
 std::optional<CellPosition> TextBox::CaretCell(const Rect& rect) const {

@@ -26,6 +26,12 @@ class TextBox : public Control {
   // to the end of the selection.
   void SetSelLength(int length);
 
+  // Text, SelStart and SelLength; SelStart and SelLength refuse negative values.
+  std::optional<std::string> Get(TextProperty property) const override;
+  std::optional<int> Get(NumberProperty property) const override;
+  bool Set(TextProperty property, std::string_view value) override;
+  std::optional<Reaction> Set(NumberProperty property, int value) override;
+
   void Draw(const Paint& paint) const override;
   // The caret.
   std::optional<CellPosition> CaretCell(const Rect& rect) const override;

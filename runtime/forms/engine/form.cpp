@@ -36,10 +36,6 @@ bool IsMenuEntry(Kind kind) {
   return kind == Kind::MenuTitle || kind == Kind::MenuItem || kind == Kind::MenuSeparator;
 }
 
-bool Inside(const Rect& r, int column, int row) {
-  return column >= r.left && column < r.left + r.width && row >= r.top && row < r.top + r.height;
-}
-
 }  // namespace
 
 Form::Form(const FormDesign& design) : design_(design), caption_(design.form.caption) {
@@ -90,7 +86,7 @@ void Form::RestoreFocus() {
   if (focus_ == 0 || !at(focus_).CanFocus()) focus_ = FirstInTabOrder();
 }
 
-MenuBar Form::Menu() const {
+MenuBar Form::BuildMenuBar() const {
   return MenuBar(controls_, outer().left + 1, outer().top + 1, outer().width - 2);
 }
 
@@ -100,11 +96,11 @@ Rect Form::ScreenRect(int place) const {
 }
 
 bool Form::Contains(int column, int row) const {
-  return Inside(outer(), column, row);
+  return outer().Contains(column, row);
 }
 
 bool Form::OnControlBox(int column, int row) const {
-  return design_.form.control_box && Inside(ControlBoxCells(outer()), column, row);
+  return design_.form.control_box && ControlBoxCells(outer()).Contains(column, row);
 }
 
 bool Form::InClient(const Control& control) const {
@@ -113,7 +109,7 @@ bool Form::InClient(const Control& control) const {
 
 int Form::ControlAt(int column, int row) const {
   for (int place = place_count() - 1; place >= 1; --place)
-    if (InClient(at(place)) && Inside(ScreenRect(place), column, row)) return place;
+    if (InClient(at(place)) && ScreenRect(place).Contains(column, row)) return place;
   return 0;
 }
 
@@ -132,28 +128,18 @@ void Form::DrawTitleBar(Screen& screen, const ColourScheme& scheme, const FormLo
   const Colours bar = look.active
                           ? Colours{scheme[Role::ActiveTitleFg], scheme[Role::ActiveTitleBg]}
                           : Colours{scheme[Role::InactiveTitleFg], scheme[Role::InactiveTitleBg]};
-  screen.Fill(o.left + 1, o.top, o.width - 2, 1, Cell{' ', bar.fg, bar.bg});
-  screen.Put(o.left, o.top, Cell{glyph::kTopLeft, bar.fg, bar.bg});
-  screen.Put(o.left + o.width - 1, o.top, Cell{glyph::kTopRight, bar.fg, bar.bg});
-  int free_left = o.left + 1;
-  if (design_.form.control_box) {
-    const Rect box = ControlBoxCells(o);
-    const Colours colours = look.window_menu_open ? Colours{scheme[Role::MenuHighlightFg],
-                                                            scheme[Role::MenuHighlightBg]}
-                                                  : bar;
-    const std::uint8_t sign[] = {'[', glyph::kMenuSign, ']'};
-    for (int i = 0; i < box.width; ++i)
-      screen.Put(box.left + i, box.top, Cell{sign[i], colours.fg, colours.bg});
-    free_left = box.left + box.width + 1;
+  if (!design_.form.control_box) {
+    rt::DrawTitleBar(screen, o, caption_, bar, o.left + 1);
+    return;
   }
-  const int free_right = o.left + o.width - 1;  // one past the last free cell
-  const int room = free_right - free_left;
-  const int length = std::min(static_cast<int>(caption_.size()), std::max(room, 0));
-  const int centred = o.left + (o.width - length) / 2;
-  const int start = std::clamp(centred, free_left, free_right - length);
-  screen.PutText(start, o.top,
-                 std::string_view(caption_).substr(0, static_cast<std::size_t>(length)), bar.fg,
-                 bar.bg);
+  const Rect box = ControlBoxCells(o);
+  rt::DrawTitleBar(screen, o, caption_, bar, box.left + box.width + 1);
+  const Colours colours =
+      look.window_menu_open ? Colours{scheme[Role::MenuHighlightFg], scheme[Role::MenuHighlightBg]}
+                            : bar;
+  const std::uint8_t sign[] = {'[', glyph::kMenuSign, ']'};
+  for (int i = 0; i < box.width; ++i)
+    screen.Put(box.left + i, box.top, Cell{sign[i], colours.fg, colours.bg});
 }
 
 void Form::Draw(Screen& screen, const ColourScheme& scheme, const FormLook& look) const {
@@ -162,7 +148,7 @@ void Form::Draw(Screen& screen, const ColourScheme& scheme, const FormLook& look
   DrawShadow(screen, outer(), scheme);
   DrawBox(screen, outer(), colours);
   DrawTitleBar(screen, scheme, look);
-  if (has_menu_bar_) Menu().Draw(screen, scheme, look.highlighted_title);
+  if (has_menu_bar_) BuildMenuBar().Draw(screen, scheme, look.highlighted_title);
   for (int place = 1; place < place_count(); ++place) {
     const Control& control = at(place);
     if (!InClient(control)) continue;

@@ -51,7 +51,8 @@ class Form {
   int AfterInTabOrder(int place) const;
 
   bool HasMenuBar() const { return has_menu_bar_; }
-  MenuBar Menu() const;
+  // Built afresh from the menu entries on every call, so that it shows their state of now.
+  MenuBar BuildMenuBar() const;
   int ClientLeft() const { return outer().left + 1; }
   int ClientTop() const { return outer().top + (has_menu_bar_ ? 2 : 1); }
   Rect ScreenRect(int place) const;

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "runtime/forms/controls/list_box.h"
 #include "runtime/forms/engine/runtime_state.h"
 
 namespace rt {
@@ -28,112 +29,52 @@ int PlaceByName(const FormDesign& form, std::string_view name) {
   return place;
 }
 
-void RequireNonNegative(int value) {
-  if (value < 0) throw RuntimeError("Invalid property value");
-}
-
 }  // namespace
 
 std::string Runtime::GetProperty(const FormDesign& design, int place, TextProperty property) {
-  const std::shared_ptr<Form> form = state_->Touch(design);
+  const std::shared_ptr<Form> form = state_->LoadIfNeeded(design);
   if (place == 0) {
     if (property != TextProperty::Caption) NoSuchProperty(*form, place);
     return form->caption();
   }
-  Control& control = state_->ControlOf(*form, place);
-  if (property == TextProperty::Caption && control.HasCaption()) return control.caption();
-  if (property == TextProperty::Text) {
-    if (auto* box = dynamic_cast<TextBox*>(&control)) return box->text();
-    if (auto* list = dynamic_cast<ListBox*>(&control))
-      return list->selected() < 0 ? std::string() : list->item(list->selected());
-  }
+  if (std::optional<std::string> value = state_->ControlOf(*form, place).Get(property))
+    return *std::move(value);
   NoSuchProperty(*form, place);
 }
 
 int Runtime::GetProperty(const FormDesign& design, int place, NumberProperty property) {
-  const std::shared_ptr<Form> form = state_->Touch(design);
+  const std::shared_ptr<Form> form = state_->LoadIfNeeded(design);
   if (place == 0) {
     if (property != NumberProperty::Visible) NoSuchProperty(*form, place);
     return form->visible() ? 1 : 0;
   }
-  Control& control = state_->ControlOf(*form, place);
-  auto* box = dynamic_cast<TextBox*>(&control);
-  auto* list = dynamic_cast<ListBox*>(&control);
-  switch (property) {
-    case NumberProperty::Visible:
-      return control.visible() ? 1 : 0;
-    case NumberProperty::SelectedIndex:
-      if (list) return list->selected();
-      break;
-    case NumberProperty::ListCount:
-      if (list) return list->count();
-      break;
-    case NumberProperty::SelStart:
-      if (box) return box->SelStart();
-      break;
-    case NumberProperty::SelLength:
-      if (box) return box->SelLength();
-      break;
-  }
+  if (const std::optional<int> value = state_->ControlOf(*form, place).Get(property)) return *value;
   NoSuchProperty(*form, place);
 }
 
 void Runtime::SetProperty(const FormDesign& design, int place, TextProperty property,
                           std::string_view value) {
-  const std::shared_ptr<Form> form = state_->Touch(design);
+  const std::shared_ptr<Form> form = state_->LoadIfNeeded(design);
   if (place == 0) {
     if (property != TextProperty::Caption) NoSuchProperty(*form, place);
     form->set_caption(value);
     return;
   }
-  Control& control = state_->ControlOf(*form, place);
-  if (property == TextProperty::Caption && control.HasCaption()) {
-    control.set_caption(value);
-    return;
-  }
-  if (auto* box = dynamic_cast<TextBox*>(&control); box && property == TextProperty::Text) {
-    box->SetText(value);
-    return;
-  }
-  NoSuchProperty(*form, place);
+  if (!state_->ControlOf(*form, place).Set(property, value)) NoSuchProperty(*form, place);
 }
 
 void Runtime::SetProperty(const FormDesign& design, int place, NumberProperty property, int value) {
-  const std::shared_ptr<Form> form = state_->Touch(design);
-  if (property == NumberProperty::Visible) {
-    if (place == 0) {
-      value != 0 ? state_->Show(form) : state_->Hide(form);
-      return;
-    }
-    state_->ControlOf(*form, place).set_visible(value != 0);
-    state_->NoteFocus();
+  const std::shared_ptr<Form> form = state_->LoadIfNeeded(design);
+  if (place == 0) {
+    if (property != NumberProperty::Visible) NoSuchProperty(*form, place);
+    value != 0 ? state_->Show(form) : state_->Hide(form);
     return;
   }
-  if (place == 0) NoSuchProperty(*form, place);
-  Control& control = state_->ControlOf(*form, place);
-  auto* box = dynamic_cast<TextBox*>(&control);
-  auto* list = dynamic_cast<ListBox*>(&control);
-  switch (property) {
-    case NumberProperty::SelectedIndex:
-      if (!list) break;
-      if (value < -1 || value >= list->count()) throw RuntimeError("Invalid property value");
-      if (list->Select(value) && value >= 0) state_->Raise(design, place, Event::Click);
-      return;
-    case NumberProperty::SelStart:
-      if (!box) break;
-      RequireNonNegative(value);
-      box->SetSelStart(value);
-      return;
-    case NumberProperty::SelLength:
-      if (!box) break;
-      RequireNonNegative(value);
-      box->SetSelLength(value);
-      return;
-    case NumberProperty::Visible:
-    case NumberProperty::ListCount:
-      break;
-  }
-  NoSuchProperty(*form, place);
+  const std::optional<Reaction> reaction = state_->ControlOf(*form, place).Set(property, value);
+  if (!reaction) NoSuchProperty(*form, place);
+  // Hiding the focused control moves the focus on.
+  if (property == NumberProperty::Visible) state_->stack.QueueGotFocusIfMoved();
+  state_->RaiseAskedEvent(form, place, *reaction);
 }
 
 void Runtime::SetPropertyByName(const FormDesign& form, std::string_view name,
@@ -157,7 +98,7 @@ int Runtime::GetPropertyByName(const FormDesign& form, std::string_view name,
 }
 
 void Runtime::AddListItem(const FormDesign& design, int place, std::string_view text, int index) {
-  const std::shared_ptr<Form> form = state_->Touch(design);
+  const std::shared_ptr<Form> form = state_->LoadIfNeeded(design);
   auto* list = dynamic_cast<ListBox*>(&state_->ControlOf(*form, place));
   if (!list)
     throw std::invalid_argument(std::string(design.form.name) + ": place " + std::to_string(place) +
@@ -167,12 +108,12 @@ void Runtime::AddListItem(const FormDesign& design, int place, std::string_view 
 }
 
 void Runtime::ShowForm(const FormDesign& design) {
-  const std::shared_ptr<Form> form = state_->Touch(design);
+  const std::shared_ptr<Form> form = state_->LoadIfNeeded(design);
   if (IsLoaded(design)) state_->Show(form);
 }
 
 void Runtime::HideForm(const FormDesign& design) {
-  state_->Hide(state_->Touch(design));
+  state_->Hide(state_->LoadIfNeeded(design));
 }
 
 void Runtime::UnloadForm(const FormDesign& design) {
@@ -180,22 +121,22 @@ void Runtime::UnloadForm(const FormDesign& design) {
 }
 
 bool Runtime::IsLoaded(const FormDesign& design) const {
-  return state_->Loaded(design) != nullptr;
+  return state_->stack.Loaded(design) != nullptr;
 }
 
 std::vector<const FormDesign*> Runtime::ShownForms() const {
   std::vector<const FormDesign*> shown;
-  for (const auto& form : state_->z) shown.push_back(&form->design());
+  for (const auto& form : state_->stack.shown()) shown.push_back(&form->design());
   return shown;
 }
 
 const FormDesign* Runtime::ActiveForm() const {
-  const Form* form = state_->Active();
+  const Form* form = state_->stack.Active();
   return form ? &form->design() : nullptr;
 }
 
 int Runtime::FocusedPlace(const FormDesign& design) const {
-  const std::shared_ptr<Form> form = state_->Loaded(design);
+  const std::shared_ptr<Form> form = state_->stack.Loaded(design);
   return form ? form->focus() : 0;
 }
 

@@ -1,6 +1,6 @@
 // Keys and mouse events go to an open menu first, else to the focused control of the active
 // form, then to the form (focus moves, access keys), then to the runtime (F6, F10, the window
-// menu).
+// menu). Ctrl+L never comes here: the event pump takes it.
 #include <utility>
 
 #include "runtime/forms/engine/runtime_state.h"
@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::int64_t kDoubleClickMs = 500;
 
-bool Plain(const KeyEvent& key) {
+bool WithoutAltOrCtrl(const KeyEvent& key) {
   return !key.alt && !key.ctrl;
 }
 
@@ -22,25 +22,21 @@ void Runtime::State::HandleInput(const InputEvent& event) {
   } else {
     HandleMouse(std::get<MouseEvent>(event));
   }
-  NoteFocus();
-  RunQueued();
+  stack.QueueGotFocusIfMoved();
+  RunQueuedGotFocus();
 }
 
 void Runtime::State::HandleKey(const KeyEvent& key) {
-  if (key.key == Key::Char && key.ctrl && !key.alt && AccessLetter(key.ch) == 'l') {
-    terminal.RedrawAll();
+  if (menu.open()) {
+    Carry(menu.OnKey(key));
     return;
   }
-  if (menu.mode != MenuMode::Closed) {
-    MenuKey(key);
-    return;
-  }
-  if (z.empty()) return;
-  const std::shared_ptr<Form> form = z.back();
+  if (stack.shown().empty()) return;
+  const std::shared_ptr<Form> form = stack.shown().back();
   if (const int place = form->focus(); place != 0) {
     const Reaction reaction = form->at(place).OnKey(key);
     if (reaction != Reaction::Ignored) {
-      React(form, place, reaction);
+      RaiseAskedEvent(form, place, reaction);
       return;
     }
   }
@@ -50,19 +46,23 @@ void Runtime::State::HandleKey(const KeyEvent& key) {
 void Runtime::State::FormKey(const std::shared_ptr<Form>& form, const KeyEvent& key) {
   switch (key.key) {
     case Key::Tab:
-      if (Plain(key)) MoveFocus(*form, form->NextInTabOrder(form->focus(), key.shift));
+      if (WithoutAltOrCtrl(key))
+        stack.MoveFocus(*form, form->NextInTabOrder(form->focus(), key.shift));
       return;
     case Key::F6:
-      if (Plain(key)) CycleForms(key.shift);
+      if (WithoutAltOrCtrl(key)) {
+        menu.Close();
+        stack.Cycle(key.shift);
+      }
       return;
     case Key::F10:
-      if (Plain(key) && !key.shift) OpenBar(form);
+      if (WithoutAltOrCtrl(key) && !key.shift) menu.OpenBar(form);
       return;
     case Key::Enter:
-      if (Plain(key)) ClickButtonWhere(form, &Switches::default_button);
+      if (WithoutAltOrCtrl(key)) ClickButtonWhere(form, &Switches::default_button);
       return;
     case Key::Esc:
-      if (Plain(key)) ClickButtonWhere(form, &Switches::cancel_button);
+      if (WithoutAltOrCtrl(key)) ClickButtonWhere(form, &Switches::cancel_button);
       return;
     case Key::Char:
       break;
@@ -70,7 +70,7 @@ void Runtime::State::FormKey(const std::shared_ptr<Form>& form, const KeyEvent& 
       return;
   }
   if (key.alt && !key.ctrl && key.ch == U' ') {
-    if (form->design().form.control_box) OpenWindowMenu(form);
+    if (form->design().form.control_box) menu.OpenWindowMenu(form);
   } else if (key.ctrl && !key.alt && AccessLetter(key.ch) == 'c') {
     // Ctrl+C asks the form to close, as its window menu's Close would.
     if (form->design().form.control_box) CloseForm(form);
@@ -82,8 +82,8 @@ void Runtime::State::FormKey(const std::shared_ptr<Form>& form, const KeyEvent& 
 void Runtime::State::AccessKey(const std::shared_ptr<Form>& form, char letter) {
   if (letter == 0) return;
   if (form->HasMenuBar()) {
-    if (const int title = form->Menu().WithAccessKey(letter); title >= 0) {
-      OpenTitle(form, title);
+    if (const int title = form->BuildMenuBar().WithAccessKey(letter); title >= 0) {
+      Carry(menu.OpenTitle(form, title));
       return;
     }
   }
@@ -91,14 +91,14 @@ void Runtime::State::AccessKey(const std::shared_ptr<Form>& form, char letter) {
   if (place == 0) return;
   const Control& control = form->at(place);
   if (control.kind() == Kind::Label) {
-    MoveFocus(*form, form->AfterInTabOrder(place));
+    stack.MoveFocus(*form, form->AfterInTabOrder(place));
     return;
   }
   if (control.kind() != Kind::CommandButton) return;
   // The button takes the focus first, as a click on it would give it.
-  MoveFocus(*form, place);
-  RunQueued();
-  if (StillActive(form)) Raise(form->design(), place, Event::Click);
+  stack.MoveFocus(*form, place);
+  RunQueuedGotFocus();
+  if (stack.StillActive(form)) Raise(form->design(), place, Event::Click);
 }
 
 void Runtime::State::ClickButtonWhere(const std::shared_ptr<Form>& form, bool Switches::*which) {
@@ -125,12 +125,12 @@ bool Runtime::State::IsDoublePress(const MouseEvent& mouse) {
 void Runtime::State::HandleMouse(const MouseEvent& mouse) {
   const bool double_press = mouse.action == MouseAction::Press && IsDoublePress(mouse);
   if (mouse.action == MouseAction::WheelUp || mouse.action == MouseAction::WheelDown) {
-    if (menu.mode == MenuMode::Closed) Wheel(mouse);
+    if (!menu.open()) Wheel(mouse);
     return;
   }
   if (mouse.button != 0) return;
-  if (menu.mode != MenuMode::Closed) {
-    MenuMouse(mouse);
+  if (menu.open()) {
+    Carry(menu.OnMouse(mouse));
   } else if (mouse.action == MouseAction::Press) {
     MousePress(mouse, double_press);
   } else {
@@ -139,23 +139,23 @@ void Runtime::State::HandleMouse(const MouseEvent& mouse) {
 }
 
 void Runtime::State::MousePress(const MouseEvent& mouse, bool double_press) {
-  held = {};
-  const std::shared_ptr<Form> form = FormAt(mouse.column, mouse.row);
+  pressed = {};
+  const std::shared_ptr<Form> form = stack.FormAt(mouse.column, mouse.row);
   if (!form) return;
-  if (form.get() != Active()) {
-    BringToFront(form);
-    NoteFocus();
-    RunQueued();
-    if (!StillActive(form)) return;
+  if (form.get() != stack.Active()) {
+    stack.BringToFront(form);
+    stack.QueueGotFocusIfMoved();
+    RunQueuedGotFocus();
+    if (!stack.StillActive(form)) return;
   }
   if (form->OnControlBox(mouse.column, mouse.row)) {
-    OpenWindowMenu(form);
+    menu.OpenWindowMenu(form);
     return;
   }
   if (form->HasMenuBar()) {
-    const MenuBar bar = form->Menu();
+    const MenuBar bar = form->BuildMenuBar();
     if (const int title = bar.TitleAt(mouse.column, mouse.row); title >= 0) {
-      if (bar.title(title).enabled) OpenTitle(form, title);
+      if (bar.title(title).enabled) Carry(menu.OpenTitle(form, title));
       return;
     }
   }
@@ -163,34 +163,35 @@ void Runtime::State::MousePress(const MouseEvent& mouse, bool double_press) {
   if (place == 0 || !form->at(place).enabled()) return;
   if (form->at(place).CanFocus() && form->focus() != place) {
     // The got-focus procedure runs before the press acts, so the press has the last word.
-    MoveFocus(*form, place);
-    RunQueued();
-    if (!StillActive(form) || form->focus() != place) return;
+    stack.MoveFocus(*form, place);
+    RunQueuedGotFocus();
+    if (!stack.StillActive(form) || form->focus() != place) return;
   }
-  held = {&form->design(), place};
+  pressed = {&form->design(), place};
   const Rect rect = form->ScreenRect(place);
   const ControlMouse press{MouseAction::Press, mouse.column - rect.left, mouse.row - rect.top,
                            mouse.shift, double_press};
-  React(form, place, form->at(place).OnMouse(press));
+  RaiseAskedEvent(form, place, form->at(place).OnMouse(press));
 }
 
 void Runtime::State::MouseFollow(const MouseEvent& mouse) {
-  const ControlRef ref = mouse.action == MouseAction::Release ? std::exchange(held, {}) : held;
+  const ControlRef ref =
+      mouse.action == MouseAction::Release ? std::exchange(pressed, {}) : pressed;
   if (ref.design == nullptr) return;
-  const std::shared_ptr<Form> form = Loaded(*ref.design);
+  const std::shared_ptr<Form> form = stack.Loaded(*ref.design);
   if (!form || !form->visible()) return;
   if (mouse.action == MouseAction::Release &&
-      (FormAt(mouse.column, mouse.row) != form ||
+      (stack.FormAt(mouse.column, mouse.row) != form ||
        form->ControlAt(mouse.column, mouse.row) != ref.place))
     return;
   const Rect rect = form->ScreenRect(ref.place);
   const ControlMouse follow{mouse.action, mouse.column - rect.left, mouse.row - rect.top,
                             mouse.shift, false};
-  React(form, ref.place, form->at(ref.place).OnMouse(follow));
+  RaiseAskedEvent(form, ref.place, form->at(ref.place).OnMouse(follow));
 }
 
 void Runtime::State::Wheel(const MouseEvent& mouse) {
-  const std::shared_ptr<Form> form = FormAt(mouse.column, mouse.row);
+  const std::shared_ptr<Form> form = stack.FormAt(mouse.column, mouse.row);
   if (!form) return;
   const int place = form->ControlAt(mouse.column, mouse.row);
   if (place == 0 || form->at(place).kind() != Kind::ListBox) return;

@@ -1,19 +1,15 @@
 #include "runtime/terminal/memory/memory_terminal.h"
 
+#include "runtime/base/utf8.h"
+
 namespace rt {
 namespace {
 
-// Decodes one code point; a malformed byte stands for itself as U+FFFD.
+// Decodes one code point; a malformed sequence stands for itself as U+FFFD.
 char32_t NextCodePoint(std::string_view utf8, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(utf8[i++]);
-  int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (; extra > 0; --extra) {
-    if (i >= utf8.size() || (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (static_cast<unsigned char>(utf8[i++]) & 0x3F);
-  }
-  return cp;
+  const Utf8Step step = DecodeUtf8(utf8.substr(i));
+  i += step.length;
+  return step.status == Utf8Step::Status::Complete ? step.code_point : 0xFFFD;
 }
 
 }  // namespace

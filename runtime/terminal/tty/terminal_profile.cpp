@@ -5,6 +5,8 @@
 #include <charconv>
 #include <optional>
 
+#include "runtime/terminal/vt/escape_sequences.h"
+
 // terminfo's header defines macros named like capabilities; it comes last and stays in this file.
 #include <term.h>
 
@@ -14,21 +16,13 @@ namespace {
 constexpr int kDefaultEscDelayMs = 25;
 constexpr int kMaxEscDelayMs = 10000;
 
-// Button presses and releases (1000), drags (1002), in SGR form (1006); bracketed paste (2004).
-constexpr std::string_view kMouseAndPasteOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h";
-constexpr std::string_view kMouseAndPasteOff = "\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-// A frame cut short by a signal may leave synchronized output on; the reset ends it first.
-constexpr std::string_view kEndSynchronized = "\x1b[?2026l";
-constexpr std::string_view kAttributesOff = "\x1b[0m";
-constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
-
 // The capabilities the driver reads; the fallbacks are xterm's.
 struct Capabilities {
   int colours = 8;
-  std::string enter_alternate = "\x1b[?1049h";
-  std::string leave_alternate = "\x1b[?1049l";
-  std::string hide_cursor = "\x1b[?25l";
-  std::string show_cursor = "\x1b[?25h";
+  std::string enter_alternate{esc::kEnterAlternateScreen};
+  std::string leave_alternate{esc::kLeaveAlternateScreen};
+  std::string hide_cursor{esc::kHideCursor};
+  std::string show_cursor{esc::kShowCursor};
 };
 
 std::optional<std::string> StringCapability(const char* name) {
@@ -72,10 +66,12 @@ TerminalProfile ProfileFor(std::string_view term, bool utf8) {
   profile.render.glyphs = utf8 ? GlyphSet::Utf8 : GlyphSet::Ascii;
   profile.render.hide_cursor = caps.hide_cursor;
   profile.render.show_cursor = caps.show_cursor;
-  profile.setup = caps.enter_alternate + std::string(kMouseAndPasteOn);
-  profile.reset = std::string(kEndSynchronized) + std::string(kMouseAndPasteOff) +
-                  std::string(kAttributesOff) + caps.show_cursor +
-                  (caps.leave_alternate.empty() ? std::string(kClearScreen) : caps.leave_alternate);
+  profile.setup = caps.enter_alternate + std::string(esc::kMouseAndPasteOn);
+  // A frame cut short by a signal may leave synchronized output on; the reset ends it first.
+  profile.reset =
+      std::string(esc::kEndSynchronized) + std::string(esc::kMouseAndPasteOff) +
+      std::string(esc::kAttributesOff) + caps.show_cursor +
+      (caps.leave_alternate.empty() ? std::string(esc::kHomeAndClear) : caps.leave_alternate);
   return profile;
 }
 

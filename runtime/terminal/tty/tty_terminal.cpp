@@ -15,6 +15,7 @@
 
 #include "runtime/base/runtime_error.h"
 #include "runtime/terminal/tty/tty_signals.h"
+#include "runtime/terminal/vt/escape_sequences.h"
 
 namespace rt {
 namespace {
@@ -128,8 +129,8 @@ void TtyTerminal::ShowAll() {
   if (too_small_) {
     const std::string message = SizeMessage(title_, columns_, rows_);
     const int column = (columns_ - static_cast<int>(message.size())) / 2;
-    output_ += "\x1b[0m\x1b[H\x1b[2J" + profile_.render.hide_cursor + "\x1b[" +
-               std::to_string(rows_ / 2 + 1) + ';' + std::to_string(column + 1) + 'H' + message;
+    output_ += std::string(esc::kResetAndClear) + profile_.render.hide_cursor +
+               esc::CursorPosition(column, rows_ / 2) + message;
   } else if (have_screen_) {
     output_ += renderer_.Render(screen_, cursor_);
   }

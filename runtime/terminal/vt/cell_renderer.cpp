@@ -5,6 +5,7 @@
 
 #include "runtime/screen/cp437.h"
 #include "runtime/terminal/vt/ascii_glyphs.h"
+#include "runtime/terminal/vt/escape_sequences.h"
 
 namespace rt {
 namespace {
@@ -17,19 +18,6 @@ constexpr int AnsiColour(int palette) {
 // A blank shows only its background, so its foreground never needs sending.
 constexpr bool IsBlank(std::uint8_t glyph) {
   return glyph == ' ' || glyph == 0;
-}
-
-// CSI n <final>, leaving out n where it is 1, the default.
-std::string Csi(int n, char final) {
-  std::string s = "\x1b[";
-  if (n != 1) s += std::to_string(n);
-  s += final;
-  return s;
-}
-
-std::string CursorPosition(int column, int row) {
-  if (column == 0) return row == 0 ? "\x1b[H" : "\x1b[" + std::to_string(row + 1) + "H";
-  return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
 }
 
 void KeepShorter(std::string& best, std::string candidate) {
@@ -91,28 +79,28 @@ void CellRenderer::AppendRendition(std::string& out, const Cell& cell) {
   if (wanted.bold && !rendition_.bold) add(1);
   if (wanted.fg != rendition_.fg) add(wanted.fg);
   if (wanted.bg != rendition_.bg) add(wanted.bg);
-  out += "\x1b[" + codes + 'm';
+  out += esc::Sgr(codes);
   rendition_ = wanted;
 }
 
 void CellRenderer::AppendMove(std::string& out, int column, int row, const Screen& screen) const {
   if (cursor_row_ == row && cursor_column_ == column) return;
-  std::string best = CursorPosition(column, row);
+  std::string best = esc::CursorPosition(column, row);
   if (cursor_row_) {
     const int down = row - *cursor_row_;
     std::string vertical;
     if (down > 0) {
-      vertical = Csi(down, 'B');
+      vertical = esc::Csi(down, esc::kCursorDown);
       KeepShorter(vertical, std::string(down, '\n'));
     } else if (down < 0) {
-      vertical = down == -1 ? "\x1bM" : Csi(-down, 'A');
+      vertical = down == -1 ? std::string(esc::kReverseIndex) : esc::Csi(-down, esc::kCursorUp);
     }
-    std::string horizontal = column == 0 ? "\r" : "\r" + Csi(column, 'C');
-    KeepShorter(horizontal, Csi(column + 1, 'G'));
+    std::string horizontal = column == 0 ? "\r" : "\r" + esc::Csi(column, esc::kCursorForward);
+    KeepShorter(horizontal, esc::Csi(column + 1, esc::kCursorColumn));
     if (cursor_column_) {
       const int right = column - *cursor_column_;
       if (right > 0) {
-        KeepShorter(horizontal, Csi(right, 'C'));
+        KeepShorter(horizontal, esc::Csi(right, esc::kCursorForward));
         if (down == 0) {
           std::string rewrite;
           bool possible = true;
@@ -123,7 +111,8 @@ void CellRenderer::AppendMove(std::string& out, int column, int row, const Scree
           if (possible) KeepShorter(horizontal, std::move(rewrite));
         }
       } else if (right < 0) {
-        KeepShorter(horizontal, -right <= 4 ? std::string(-right, '\b') : Csi(-right, 'D'));
+        KeepShorter(horizontal,
+                    -right <= 4 ? std::string(-right, '\b') : esc::Csi(-right, esc::kCursorBack));
       } else {
         horizontal.clear();
       }
@@ -137,7 +126,7 @@ std::string CellRenderer::Render(const Screen& screen, std::optional<CellPositio
   std::string out;
   const bool full = !shown_;
   if (full) {
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    out += esc::kResetAndClear;
     rendition_ = {};
     cursor_row_ = 0;
     cursor_column_ = 0;
@@ -171,7 +160,7 @@ std::string CellRenderer::Render(const Screen& screen, std::optional<CellPositio
   }
 
   if (options_.synchronized_output && out.size() > kSynchronizedMinimum)
-    out = "\x1b[?2026h" + out + "\x1b[?2026l";
+    out = std::string(esc::kBeginSynchronized) + out + std::string(esc::kEndSynchronized);
   return out;
 }
 

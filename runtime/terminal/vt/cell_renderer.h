@@ -5,6 +5,7 @@
 
 #include "runtime/screen/screen.h"
 #include "runtime/terminal/terminal.h"
+#include "runtime/terminal/vt/escape_sequences.h"
 
 namespace rt {
 
@@ -18,8 +19,8 @@ enum class GlyphSet : std::uint8_t { Utf8, Ascii };
 struct RenderOptions {
   ColourDepth depth = ColourDepth::Sixteen;
   GlyphSet glyphs = GlyphSet::Utf8;
-  std::string hide_cursor = "\x1b[?25l";
-  std::string show_cursor = "\x1b[?25h";
+  std::string hide_cursor{esc::kHideCursor};
+  std::string show_cursor{esc::kShowCursor};
   // Wraps large updates in DEC synchronized output (mode 2026) so that a terminal which knows it
   // shows them at once; terminals that do not know it ignore it.
   bool synchronized_output = true;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <vector>
 
+#include "runtime/base/utf8.h"
+
 namespace rt {
 namespace {
 
@@ -99,31 +101,6 @@ KeyEvent ControlKey(unsigned char byte) {
 
 bool IsControl(unsigned char byte) {
   return byte < 0x20 || byte == 0x7f;
-}
-
-// How many bytes the UTF-8 sequence led by this byte has; 0 for a byte that cannot lead one.
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xc2 && lead <= 0xdf) return 2;
-  if (lead >= 0xe0 && lead <= 0xef) return 3;
-  if (lead >= 0xf0 && lead <= 0xf4) return 4;
-  return 0;
-}
-
-// The allowed range of a UTF-8 sequence's second byte, which rules out overlong forms,
-// surrogates and code points beyond U+10FFFF.
-bool SecondByteFits(unsigned char lead, unsigned char second) {
-  switch (lead) {
-    case 0xe0:
-      return second >= 0xa0 && second <= 0xbf;
-    case 0xed:
-      return second >= 0x80 && second <= 0x9f;
-    case 0xf0:
-      return second >= 0x90 && second <= 0xbf;
-    case 0xf4:
-      return second >= 0x80 && second <= 0x8f;
-    default:
-      return second >= 0x80 && second <= 0xbf;
-  }
 }
 
 }  // namespace
@@ -291,18 +268,17 @@ std::size_t InputDecoder::DecodePlain(std::string_view bytes, bool expired, bool
     if (lead >= 0xa0) Emit(KeyEvent{.key = Key::Char, .ch = lead, .alt = alt});
     return 1;  // C1 controls are dropped
   }
-  const std::size_t length = Utf8Length(lead);
-  if (length == 0) return 1;  // not a lead byte: dropped
-  char32_t code_point = lead & (0xff >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return expired ? i : 0;
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    const bool fits = i == 1 ? SecondByteFits(lead, next) : (next & 0xc0) == 0x80;
-    if (!fits) return i;  // broken: what came so far is dropped, the byte starts anew
-    code_point = (code_point << 6) | (next & 0x3f);
+  const Utf8Step step = DecodeUtf8(bytes);
+  switch (step.status) {
+    case Utf8Step::Status::Incomplete:
+      return expired ? step.length : 0;
+    case Utf8Step::Status::Broken:
+      return step.length;  // what came so far is dropped; the breaking byte starts anew
+    case Utf8Step::Status::Complete:
+      break;
   }
-  if (code_point >= 0xa0) Emit(KeyEvent{.key = Key::Char, .ch = code_point, .alt = alt});
-  return length;
+  if (step.code_point >= 0xa0) Emit(KeyEvent{.key = Key::Char, .ch = step.code_point, .alt = alt});
+  return step.length;
 }
 
 void InputDecoder::CsiEvent(std::string_view parameters, char final) {

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Every escape sequence the driver writes, in one table. Where the terminfo entry names its own
+// form of one (the cursor's visibility, the alternate screen), the entry's goes out instead and
+// these xterm forms are the fallback.
+namespace rt::esc {
+
+// clang-format off
+inline constexpr std::string_view kCsi                  = "\x1b[";
+inline constexpr std::string_view kReverseIndex         = "\x1bM";      // RI: the cursor up a row
+inline constexpr std::string_view kAttributesOff        = "\x1b[0m";    // SGR 0
+inline constexpr std::string_view kHome                 = "\x1b[H";     // CUP, top-left corner
+inline constexpr std::string_view kHomeAndClear         = "\x1b[H\x1b[2J";        // CUP, ED 2
+inline constexpr std::string_view kResetAndClear        = "\x1b[0m\x1b[H\x1b[2J"; // SGR 0 too
+inline constexpr std::string_view kHideCursor           = "\x1b[?25l";  // DECTCEM
+inline constexpr std::string_view kShowCursor           = "\x1b[?25h";  // DECTCEM
+inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
+inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+inline constexpr std::string_view kBeginSynchronized    = "\x1b[?2026h";
+inline constexpr std::string_view kEndSynchronized      = "\x1b[?2026l";
+// Button presses and releases (1000), drags (1002), in SGR form (1006); bracketed paste (2004).
+inline constexpr std::string_view kMouseAndPasteOn =
+    "\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h";
+inline constexpr std::string_view kMouseAndPasteOff =
+    "\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+
+// The finals of the cursor moves that take a count: CSI n <final>.
+inline constexpr char kCursorUp = 'A';       // CUU
+inline constexpr char kCursorDown = 'B';     // CUD
+inline constexpr char kCursorForward = 'C';  // CUF
+inline constexpr char kCursorBack = 'D';     // CUB
+inline constexpr char kCursorColumn = 'G';   // CHA, the column counted from 1
+inline constexpr char kCursorPosition = 'H'; // CUP: CSI row ; column H, each counted from 1
+inline constexpr char kRendition = 'm';      // SGR: CSI codes m
+// clang-format on
+
+// CSI n <final>, leaving out n where it is 1, the default.
+inline std::string Csi(int n, char final) {
+  std::string s(kCsi);
+  if (n != 1) s += std::to_string(n);
+  s += final;
+  return s;
+}
+
+// CUP to a cell counted from 0, leaving out the parameters that are 1.
+inline std::string CursorPosition(int column, int row) {
+  if (column == 0) return row == 0 ? std::string(kHome) : Csi(row + 1, kCursorPosition);
+  return std::string(kCsi) + std::to_string(row + 1) + ';' + std::to_string(column + 1) +
+         kCursorPosition;
+}
+
+// SGR with its codes, "1;31" for instance.
+inline std::string Sgr(std::string_view codes) {
+  return std::string(kCsi) + std::string(codes) + kRendition;
+}
+
+}  // namespace rt::esc
