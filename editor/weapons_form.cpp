@@ -1,9 +1,11 @@
 #include "editor/weapons_form.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "editor/commit_rules.h"
+#include "editor/design_rows.h"
 #include "editor/editor_data.h"
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
@@ -16,109 +18,41 @@ using rt::Kind;
 using rt::TextProperty;
 using ship::SlotField;
 
-// Places 1 to 13. Every control has background 7.
+// clang-format off
 constexpr rt::ControlDesign kWeaponsControls[] = {
-    {.name = "cbNext",
-     .kind = Kind::CommandButton,
-     .caption = "&Next",
-     .rect = {12, 10, 10, 3},
-     .tab_index = 5,
-     .bg = 7},
-    {.name = "cbPrev",
-     .kind = Kind::CommandButton,
-     .caption = "&Prev",
-     .rect = {2, 10, 10, 3},
-     .tab_index = 4,
-     .bg = 7},
-    {.name = "Label1",
-     .kind = Kind::Label,
-     .caption = " Weapon Rack",
-     .rect = {9, 1, 13, 1},
-     .tab_index = 7,
-     .fg = 4,
-     .bg = 7},
-    {.name = "lblWeaponNum",
-     .kind = Kind::Label,
-     .rect = {22, 1, 4, 1},
-     .tab_index = 8,
-     .fg = 14,
-     .bg = 7},
-    {.name = "Label2",
-     .kind = Kind::Label,
-     .caption = " X Axis",
-     .rect = {4, 3, 8, 1},
-     .tab_index = 9,
-     .fg = 1,
-     .bg = 7},
-    {.name = "Label3",
-     .kind = Kind::Label,
-     .caption = " Y Axis",
-     .rect = {14, 3, 8, 1},
-     .tab_index = 10,
-     .fg = 1,
-     .bg = 7},
-    {.name = "Label4",
-     .kind = Kind::Label,
-     .caption = " Z Axis",
-     .rect = {24, 3, 8, 1},
-     .tab_index = 11,
-     .fg = 1,
-     .bg = 7},
-    {.name = "tbXAxis",
-     .kind = Kind::TextBox,
-     .rect = {4, 4, 9, 3},
-     .tab_index = 0,
-     .fg = 0,
-     .bg = 7},
-    {.name = "tbYAxis",
-     .kind = Kind::TextBox,
-     .rect = {14, 4, 9, 3},
-     .tab_index = 1,
-     .fg = 0,
-     .bg = 7},
-    {.name = "tbZAxis",
-     .kind = Kind::TextBox,
-     .rect = {24, 4, 9, 3},
-     .tab_index = 2,
-     .fg = 0,
-     .bg = 7},
-    {.name = "Label5",
-     .kind = Kind::Label,
-     .caption = " Projectile Count",
-     .rect = {4, 8, 18, 1},
-     .tab_index = 12,
-     .fg = 2,
-     .bg = 7},
-    {.name = "tbProjCount",
-     .kind = Kind::TextBox,
-     .rect = {23, 7, 9, 3},
-     .tab_index = 3,
-     .fg = 0,
-     .bg = 7},
-    {.name = "cbDone",
-     .kind = Kind::CommandButton,
-     .caption = "&Done",
-     .rect = {24, 10, 10, 3},
-     .tab_index = 6,
-     .bg = 7},
+    //      name             kind                 caption             left top width height tab  fg
+    Control("cbNext",        Kind::CommandButton, "&Next",              12, 10,  10,   3,    5, kButtonColours),
+    Control("cbPrev",        Kind::CommandButton, "&Prev",               2, 10,  10,   3,    4, kButtonColours),
+    Control("Label1",        Kind::Label,         " Weapon Rack",        9,  1,  13,   1,    7, kRed),
+    Control("lblWeaponNum",  Kind::Label,         "",                   22,  1,   4,   1,    8, kYellow),
+    Control("Label2",        Kind::Label,         " X Axis",             4,  3,   8,   1,    9, kBlue),
+    Control("Label3",        Kind::Label,         " Y Axis",            14,  3,   8,   1,   10, kBlue),
+    Control("Label4",        Kind::Label,         " Z Axis",            24,  3,   8,   1,   11, kBlue),
+    Control("tbXAxis",       Kind::TextBox,       "",                    4,  4,   9,   3,    0, kBlack),
+    Control("tbYAxis",       Kind::TextBox,       "",                   14,  4,   9,   3,    1, kBlack),
+    Control("tbZAxis",       Kind::TextBox,       "",                   24,  4,   9,   3,    2, kBlack),
+    Control("Label5",        Kind::Label,         " Projectile Count",   4,  8,  18,   1,   12, kGreen),
+    Control("tbProjCount",   Kind::TextBox,       "",                   23,  7,   9,   3,    3, kBlack),
+    Control("cbDone",        Kind::CommandButton, "&Done",              24, 10,  10,   3,    6, kButtonColours),
 };
+// clang-format on
 
 constexpr int Place(std::string_view name) {
   return rt::PlaceOf(kWeaponsControls, name);
 }
 
-constexpr std::string_view kSlotNumberLabel = "lblWeaponNum";
+constexpr int kSlotNumberLabel = Place("lblWeaponNum");
 
 // The boxes of the shown slot, in the order of commit and display, with the field each shows.
 struct SlotBox {
-  std::string_view name;
+  int place;
   SlotField field;
 };
 constexpr SlotBox kSlotBoxes[kSlotBoxCount] = {
-    {"tbXAxis", SlotField::XAxis},
-    {"tbYAxis", SlotField::YAxis},
-    {"tbZAxis", SlotField::ZAxis},
-    {"tbProjCount", SlotField::ProjCount},
+    {Place("tbXAxis"), SlotField::XAxis},
+    {Place("tbYAxis"), SlotField::YAxis},
+    {Place("tbZAxis"), SlotField::ZAxis},
+    {Place("tbProjCount"), SlotField::ProjCount},
 };
 
 constexpr int kFirstSlot = 0;
@@ -128,45 +62,55 @@ ship::WeaponSlot& ShownSlot(EditorData& data) {
   return data.ship.table.slots[data.ship.current_ship][data.ship.current_slot];
 }
 
+std::string BoxText(rt::Runtime& rt, int place) {
+  return rt.GetProperty(kWeaponsForm, place, TextProperty::Text);
+}
+
+// Stores into the slot the boxes whose text differs from what the program last put there.
+void CommitEditedBoxes(rt::Runtime& rt, ship::WeaponSlot& slot) {
+  const EditorData& data = Data(rt);
+  for (int i = 0; i < kSlotBoxCount; ++i) {
+    const SlotBox& box = kSlotBoxes[i];
+    const std::string text = BoxText(rt, box.place);
+    if (text == data.slot_box_texts[i]) continue;
+    ship::SlotValue(slot, box.field) = CommitSlotValue(text, box.field == SlotField::ProjCount);
+  }
+}
+
 // Stores the boxes the user has edited into the shown slot. A box that still holds what the
 // program last put into it leaves its field as it stands, so that stepping through the slots
 // never changes a value nobody typed (a stored projectile count above the cap, for one).
 void CommitSlot(rt::Runtime& rt) {
-  EditorData& data = Data(rt);
-  ship::WeaponSlot& slot = ShownSlot(data);
-  for (int i = 0; i < kSlotBoxCount; ++i) {
-    const SlotBox& box = kSlotBoxes[i];
-    const std::string text = rt.GetProperty(kWeaponsForm, Place(box.name), TextProperty::Text);
-    if (text == data.slot_box_texts[i]) continue;
-    ship::SlotValue(slot, box.field) = CommitSlotValue(text, box.field == SlotField::ProjCount);
-    data.slot_box_texts[i] = text;
-  }
+  CommitEditedBoxes(rt, ShownSlot(Data(rt)));
+  for (int i = 0; i < kSlotBoxCount; ++i)
+    Data(rt).slot_box_texts[i] = BoxText(rt, kSlotBoxes[i].place);
 }
 
 void DisplaySlot(rt::Runtime& rt) {
   EditorData& data = Data(rt);
-  rt.SetPropertyByName(kWeaponsForm, kSlotNumberLabel, TextProperty::Caption,
-                       rt::NumberToText(data.ship.current_slot));
+  rt.SetProperty(kWeaponsForm, kSlotNumberLabel, TextProperty::Caption,
+                 rt::NumberToText(data.ship.current_slot));
   const ship::WeaponSlot& slot = ShownSlot(data);
   for (int i = 0; i < kSlotBoxCount; ++i) {
     data.slot_box_texts[i] = rt::NumberToText(ship::SlotValue(slot, kSlotBoxes[i].field));
-    rt.SetPropertyByName(kWeaponsForm, kSlotBoxes[i].name, TextProperty::Text,
-                         data.slot_box_texts[i]);
+    rt.SetProperty(kWeaponsForm, kSlotBoxes[i].place, TextProperty::Text, data.slot_box_texts[i]);
   }
 }
 
-void CbNextClick(rt::Runtime& rt) {
+// Next (+1) and Prev (-1): commits the shown slot and shows its neighbour, stopping at the ends.
+void StepSlot(rt::Runtime& rt, int step) {
   CommitSlot(rt);
   int& slot = Data(rt).ship.current_slot;
-  slot = slot >= kLastSlot ? kLastSlot : slot + 1;
+  slot = std::clamp(slot + step, kFirstSlot, kLastSlot);
   DisplaySlot(rt);
 }
 
+void CbNextClick(rt::Runtime& rt) {
+  StepSlot(rt, +1);
+}
+
 void CbPrevClick(rt::Runtime& rt) {
-  CommitSlot(rt);
-  int& slot = Data(rt).ship.current_slot;
-  slot = slot <= kFirstSlot ? kFirstSlot : slot - 1;
-  DisplaySlot(rt);
+  StepSlot(rt, -1);
 }
 
 void CbDoneClick(rt::Runtime& rt) {
@@ -201,8 +145,8 @@ constexpr rt::FormDesign kWeaponsForm = {
              .caption = "Weapons Info",
              .outer = {22, 5, 38, 15},
              .control_box = false,
-             .fg = 0,
-             .bg = 7,
+             .fg = kBlack,
+             .bg = kBackground,
              .initially_visible = false},
     .controls = kWeaponsControls,
     .bindings = kWeaponsBindings,
@@ -217,6 +161,13 @@ void OpenWeapons(rt::Runtime& rt) {
   Data(rt).ship.current_slot = kFirstSlot;
   rt.ShowForm(kWeaponsForm);
   DisplaySlot(rt);
+}
+
+ship::WeaponSlot CommittedSlot(rt::Runtime& rt) {
+  EditorData& data = Data(rt);
+  ship::WeaponSlot slot = ShownSlot(data);
+  if (rt.IsLoaded(kWeaponsForm)) CommitEditedBoxes(rt, slot);
+  return slot;
 }
 
 }  // namespace editor
