@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/form_geometry.h"
 
 namespace editor::testing {
 namespace {
@@ -162,8 +163,8 @@ TEST_F(EditorTest, SavingClearsTheUnsavedChangesUntilTheNextEdit) {
           },
           [&] {
             SetText(kWeaponsForm, "tbYAxis", "321");
-            term.Click(kShipForm.form.outer.left + kShipForm.form.outer.width / 2,
-                       kShipForm.form.outer.top);  // the Ship form's title bar
+            const rt::CellPosition title = tests::TitleBarCell(kShipForm);
+            term.Click(title.column, title.row);  // activates the Ship form
           },
           [&] { Menu('f', 's'); }, [&] { term.Char('y'); },
           [&] { EXPECT_TRUE(editor.HasUnsavedChanges()) << "the slot box was not committed"; }});
