@@ -76,15 +76,12 @@ TEST_F(CommandButtonTest, ClicksByKeyAndByMouse) {
   };
   for (const ClickCase& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryTerminal term;
-    Runtime rt(term);
-    Journal log;
-    rt.SetProgramData(&log);
-    c.script(term);
-    ASSERT_EQ(rt.Run(kForm), kRunInputEnded);
+    tests::InMemoryRuntime<Journal> run;
+    c.script(run.terminal);
+    ASSERT_EQ(run.runtime.Run(kForm), kRunInputEnded);
     std::vector<std::string> expected = {"A1 got focus"};
     expected.insert(expected.end(), c.events.begin(), c.events.end());
-    EXPECT_EQ(log.events, expected);
+    EXPECT_EQ(run.data.events, expected);
   }
 }
 
