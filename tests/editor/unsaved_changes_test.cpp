@@ -193,6 +193,40 @@ TEST_F(EditorTest, EditsOfAFileOfNoKnownReleaseStayUnsaved) {
   Run();
 }
 
+// Every way of asking to leave comes to the same exit box.
+TEST_F(EditorTest, EveryWayOutTellsOfUnsavedEdits) {
+  struct Way {
+    const char* what;
+    std::function<void(rt::MemoryTerminal&)> keys;
+  };
+  const Way ways[] = {
+      {"File, Exit",
+       [](rt::MemoryTerminal& t) {
+         t.Char('f', rt::kAlt);
+         t.Char('x');
+       }},
+      {"the window menu's Close",
+       [](rt::MemoryTerminal& t) {
+         t.Char(' ', rt::kAlt);
+         t.Char('c');
+       }},
+      {"Ctrl+C", [](rt::MemoryTerminal& t) { t.Char('c', rt::kCtrl); }},
+  };
+  WriteSample();
+  term.AtIdle([&] { term.Key(rt::Key::Enter); });
+  term.AtIdle([&] { SetText(kShipForm, "tbSpeed", "9"); });
+  for (const Way& way : ways) {
+    term.AtIdle([&] { way.keys(term); });
+    term.AtIdle([&] {
+      SCOPED_TRACE(way.what);
+      EXPECT_TRUE(Shows(kUnsavedLine));
+      EXPECT_TRUE(Shows(kQuestion));
+      term.Char('n');
+    });
+  }
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
+}
+
 // The line goes above the question, in a box one row taller; the title and buttons stay.
 TEST_F(EditorTest, UnsavedLineStandsAboveTheQuestion) {
   WriteSample();
