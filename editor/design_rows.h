@@ -21,8 +21,8 @@ enum Colour : int {
 // Every form and control of the editor is drawn on white.
 inline constexpr int kBackground = kWhite;
 
-// A command button has no colour of its own in a design: it draws in the button colours.
-inline constexpr int kButtonColours = rt::kDefaultColour;
+// A command button has no foreground of its own in a design: it draws in the button colours.
+inline constexpr int kButtonFg = rt::kDefaultColour;
 
 // A control of a form's client area, its rectangle counted from the client area.
 constexpr rt::ControlDesign Control(std::string_view name, rt::Kind kind, std::string_view caption,

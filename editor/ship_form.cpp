@@ -22,7 +22,7 @@
 namespace editor {
 namespace {
 
-using rt::Kind;
+using enum rt::Kind;
 using rt::NumberProperty;
 using rt::TextProperty;
 using ship::ShipField;
@@ -32,32 +32,32 @@ constexpr int kFileMenu = 19;
 
 // clang-format off
 constexpr rt::ControlDesign kShipControls[] = {
-    //      name             kind                 caption       left top width height tab  fg
-    Control("lbShips",       Kind::ListBox,       "",              2,  0,  30,   8,    0, kBlack),
-    Control("tbShortName",   Kind::TextBox,       "",             34,  1,  13,   3,    1, kBlack),
-    Control("Label1",        Kind::Label,         " Short Name",  33,  0,  12,   1,   10, kRed),
-    Control("Label2",        Kind::Label,         " Long Name",   33,  4,  11,   1,   11, kRed),
-    Control("tbLongName",    Kind::TextBox,       "",             34,  5,  27,   3,    3, kBlack),
-    Control("tbEnginePower", Kind::TextBox,       "",              2,  9,   9,   3,    4, kBlack),
-    Control("Label3",        Kind::Label,         " Power",        2,  8,   7,   1,   12, kBlue),
-    Control("Label4",        Kind::Label,         " FShld",       29,  8,   7,   1,   13, kGreen),
-    Control("tbFwdShield",   Kind::TextBox,       "",             29,  9,   9,   3,    7, kBlack),
-    Control("Label6",        Kind::Label,         " Hull",        11,  8,   6,   1,   14, kBlue),
-    Control("Label5",        Kind::Label,         " RShld",       38,  8,   7,   1,   15, kGreen),
-    Control("tbHull",        Kind::TextBox,       "",             11,  9,   9,   3,    5, kBlack),
-    Control("tbRearShield",  Kind::TextBox,       "",             38,  9,   9,   3,    8, kBlack),
-    Control("Label7",        Kind::Label,         " Speed",       20,  8,   7,   1,   16, kBlue),
-    Control("tbSpeed",       Kind::TextBox,       "",             20,  9,   9,   3,    6, kBlack),
-    Control("cbWeapons",     Kind::CommandButton, "&Weapons",     49,  9,  11,   3,    9, kButtonColours),
-    Control("Label8",        Kind::Label,         " CP Filename", 48,  0,  13,   1,   17, kRed),
-    Control("tbCPFileName",  Kind::TextBox,       "",             48,  1,  13,   3,    2, kBlack),
-    //        name             kind                 parent     caption
-    MenuEntry("FileMenu",      Kind::MenuTitle,     0,         "&File"),
-    MenuEntry("FileSave",      Kind::MenuItem,      kFileMenu, "&Save Changes"),
-    MenuEntry("FileSaveAbort", Kind::MenuItem,      kFileMenu, "&Return to editor"),
-    MenuEntry("Sep1",          Kind::MenuSeparator, kFileMenu, "-"),
-    MenuEntry("FileExit",      Kind::MenuItem,      kFileMenu, "E&xit"),
-    MenuEntry("FileAbout",     Kind::MenuTitle,     0,         "&About"),
+    //      name             kind           caption        left top width height tab fg
+    Control("lbShips",       ListBox,       "",               2,  0,   30,     8,  0, kBlack),
+    Control("tbShortName",   TextBox,       "",              34,  1,   13,     3,  1, kBlack),
+    Control("Label1",        Label,         " Short Name",   33,  0,   12,     1, 10, kRed),
+    Control("Label2",        Label,         " Long Name",    33,  4,   11,     1, 11, kRed),
+    Control("tbLongName",    TextBox,       "",              34,  5,   27,     3,  3, kBlack),
+    Control("tbEnginePower", TextBox,       "",               2,  9,    9,     3,  4, kBlack),
+    Control("Label3",        Label,         " Power",         2,  8,    7,     1, 12, kBlue),
+    Control("Label4",        Label,         " FShld",        29,  8,    7,     1, 13, kGreen),
+    Control("tbFwdShield",   TextBox,       "",              29,  9,    9,     3,  7, kBlack),
+    Control("Label6",        Label,         " Hull",         11,  8,    6,     1, 14, kBlue),
+    Control("Label5",        Label,         " RShld",        38,  8,    7,     1, 15, kGreen),
+    Control("tbHull",        TextBox,       "",              11,  9,    9,     3,  5, kBlack),
+    Control("tbRearShield",  TextBox,       "",              38,  9,    9,     3,  8, kBlack),
+    Control("Label7",        Label,         " Speed",        20,  8,    7,     1, 16, kBlue),
+    Control("tbSpeed",       TextBox,       "",              20,  9,    9,     3,  6, kBlack),
+    Control("cbWeapons",     CommandButton, "&Weapons",      49,  9,   11,     3,  9, kButtonFg),
+    Control("Label8",        Label,         " CP Filename",  48,  0,   13,     1, 17, kRed),
+    Control("tbCPFileName",  TextBox,       "",              48,  1,   13,     3,  2, kBlack),
+    //        name             kind           parent     caption
+    MenuEntry("FileMenu",      MenuTitle,     0,         "&File"),
+    MenuEntry("FileSave",      MenuItem,      kFileMenu, "&Save Changes"),
+    MenuEntry("FileSaveAbort", MenuItem,      kFileMenu, "&Return to editor"),
+    MenuEntry("Sep1",          MenuSeparator, kFileMenu, "-"),
+    MenuEntry("FileExit",      MenuItem,      kFileMenu, "E&xit"),
+    MenuEntry("FileAbout",     MenuTitle,     0,         "&About"),
 };
 // clang-format on
 
@@ -93,10 +93,10 @@ constexpr int kNoticeBox = rt::kMbOk;
 // A box that asks before something that cannot be undone has No as its default, so that an
 // Enter pressed on the way never writes the file or ends the program.
 constexpr int kConfirmBox = rt::kMbYesNo + rt::kMbDefaultButton2;
-// The exit box's type has always carried 64 besides, the information icon of other message
-// boxes, which this one does not draw.
-constexpr int kInformationIcon = 64;
-constexpr int kExitBox = kConfirmBox + kInformationIcon;
+// The exit box's type has always carried 64 besides, a bit the message box takes no account of;
+// it stays so that the type is the one the editor has always shown this box with.
+constexpr int kUnusedTypeBit = 64;
+constexpr int kExitBox = kConfirmBox + kUnusedTypeBit;
 static_assert(kExitBox == 324);
 
 // The editor's colours, set over whatever scheme the runtime starts with: the active title bar

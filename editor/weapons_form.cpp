@@ -14,26 +14,26 @@
 namespace editor {
 namespace {
 
-using rt::Kind;
+using enum rt::Kind;
 using rt::TextProperty;
 using ship::SlotField;
 
 // clang-format off
 constexpr rt::ControlDesign kWeaponsControls[] = {
-    //      name             kind                 caption             left top width height tab  fg
-    Control("cbNext",        Kind::CommandButton, "&Next",              12, 10,  10,   3,    5, kButtonColours),
-    Control("cbPrev",        Kind::CommandButton, "&Prev",               2, 10,  10,   3,    4, kButtonColours),
-    Control("Label1",        Kind::Label,         " Weapon Rack",        9,  1,  13,   1,    7, kRed),
-    Control("lblWeaponNum",  Kind::Label,         "",                   22,  1,   4,   1,    8, kYellow),
-    Control("Label2",        Kind::Label,         " X Axis",             4,  3,   8,   1,    9, kBlue),
-    Control("Label3",        Kind::Label,         " Y Axis",            14,  3,   8,   1,   10, kBlue),
-    Control("Label4",        Kind::Label,         " Z Axis",            24,  3,   8,   1,   11, kBlue),
-    Control("tbXAxis",       Kind::TextBox,       "",                    4,  4,   9,   3,    0, kBlack),
-    Control("tbYAxis",       Kind::TextBox,       "",                   14,  4,   9,   3,    1, kBlack),
-    Control("tbZAxis",       Kind::TextBox,       "",                   24,  4,   9,   3,    2, kBlack),
-    Control("Label5",        Kind::Label,         " Projectile Count",   4,  8,  18,   1,   12, kGreen),
-    Control("tbProjCount",   Kind::TextBox,       "",                   23,  7,   9,   3,    3, kBlack),
-    Control("cbDone",        Kind::CommandButton, "&Done",              24, 10,  10,   3,    6, kButtonColours),
+    //      name            kind           caption             left top width height tab fg
+    Control("cbNext",       CommandButton, "&Next",              12, 10,   10,     3,  5, kButtonFg),
+    Control("cbPrev",       CommandButton, "&Prev",               2, 10,   10,     3,  4, kButtonFg),
+    Control("Label1",       Label,         " Weapon Rack",        9,  1,   13,     1,  7, kRed),
+    Control("lblWeaponNum", Label,         "",                   22,  1,    4,     1,  8, kYellow),
+    Control("Label2",       Label,         " X Axis",             4,  3,    8,     1,  9, kBlue),
+    Control("Label3",       Label,         " Y Axis",            14,  3,    8,     1, 10, kBlue),
+    Control("Label4",       Label,         " Z Axis",            24,  3,    8,     1, 11, kBlue),
+    Control("tbXAxis",      TextBox,       "",                    4,  4,    9,     3,  0, kBlack),
+    Control("tbYAxis",      TextBox,       "",                   14,  4,    9,     3,  1, kBlack),
+    Control("tbZAxis",      TextBox,       "",                   24,  4,    9,     3,  2, kBlack),
+    Control("Label5",       Label,         " Projectile Count",   4,  8,   18,     1, 12, kGreen),
+    Control("tbProjCount",  TextBox,       "",                   23,  7,    9,     3,  3, kBlack),
+    Control("cbDone",       CommandButton, "&Done",              24, 10,   10,     3,  6, kButtonFg),
 };
 // clang-format on
 
