@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "editor/ship_form.h"
+#include "editor/unsaved_changes.h"
 
 namespace editor {
 
@@ -15,6 +16,10 @@ Editor::Editor(rt::Terminal& terminal, std::string overlay_path) : runtime_(term
 
 int Editor::Run() {
   return runtime_.Run(kShipForm);
+}
+
+bool Editor::HasUnsavedChanges() {
+  return editor::HasUnsavedChanges(runtime_);
 }
 
 }  // namespace editor

@@ -21,6 +21,9 @@ class Editor {
   // Runs until the user exits; returns the exit code.
   int Run();
 
+  // Whether the table, or an edited box, differs from FLIGHT.OVL as last loaded or saved.
+  bool HasUnsavedChanges();
+
   rt::Runtime& runtime() { return runtime_; }
   const EditorData& data() const { return data_; }
   EditorData& data() { return data_; }

@@ -12,13 +12,15 @@ namespace editor {
 inline constexpr int kShipBoxCount = 8;
 inline constexpr int kSlotBoxCount = 4;
 
-// What the procedures of both forms share: the ship data, the files, and what the program last
-// put into each box of the Ship form and of the Weapons form, so that a commit can tell a box
-// the user edited from one that still shows the record or the slot.
+// What the procedures of both forms share: the ship data, the files, the table as FLIGHT.OVL
+// holds it, and what the program last put into each box of the Ship form and of the Weapons
+// form, so that a commit can tell a box the user edited from one that still shows the record or
+// the slot.
 struct EditorData {
   std::string overlay_path;
   rt::FileTable files;
   ship::ShipData ship;
+  ship::ShipTable as_saved;  // as last loaded or saved
   std::array<std::string, kShipBoxCount> shown_ship_texts;
   std::array<std::string, kSlotBoxCount> shown_slot_texts;
 };

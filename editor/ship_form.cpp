@@ -1,160 +1,72 @@
 #include "editor/ship_form.h"
 
-#include <iterator>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "editor/commit_rules.h"
+#include "editor/design_rows.h"
 #include "editor/editor_data.h"
+#include "editor/unsaved_changes.h"
 #include "editor/weapons_form.h"
 #include "runtime/base/files.h"
 #include "runtime/base/runtime_error.h"
 #include "runtime/base/signal_block.h"
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
+#include "runtime/screen/colour_scheme.h"
 #include "ship/overlay_io.h"
 #include "ship/ship_table.h"
 
 namespace editor {
 namespace {
 
-using rt::Kind;
+using enum rt::Kind;
 using rt::NumberProperty;
 using rt::TextProperty;
 using ship::ShipField;
 
-// Places 1 to 24. Every control has background 7.
+// The File menu's title, which its entries name as their parent.
+constexpr int kFileMenu = 19;
+
+// clang-format off
 constexpr rt::ControlDesign kShipControls[] = {
-    {.name = "lbShips",
-     .kind = Kind::ListBox,
-     .rect = {2, 0, 30, 8},
-     .tab_index = 0,
-     .fg = 0,
-     .bg = 7},
-    {.name = "tbShortName",
-     .kind = Kind::TextBox,
-     .rect = {34, 1, 13, 3},
-     .tab_index = 1,
-     .fg = 0,
-     .bg = 7},
-    {.name = "Label1",
-     .kind = Kind::Label,
-     .caption = " Short Name",
-     .rect = {33, 0, 12, 1},
-     .tab_index = 10,
-     .fg = 4,
-     .bg = 7},
-    {.name = "Label2",
-     .kind = Kind::Label,
-     .caption = " Long Name",
-     .rect = {33, 4, 11, 1},
-     .tab_index = 11,
-     .fg = 4,
-     .bg = 7},
-    {.name = "tbLongName",
-     .kind = Kind::TextBox,
-     .rect = {34, 5, 27, 3},
-     .tab_index = 3,
-     .fg = 0,
-     .bg = 7},
-    {.name = "tbEnginePower",
-     .kind = Kind::TextBox,
-     .rect = {2, 9, 9, 3},
-     .tab_index = 4,
-     .fg = 0,
-     .bg = 7},
-    {.name = "Label3",
-     .kind = Kind::Label,
-     .caption = " Power",
-     .rect = {2, 8, 7, 1},
-     .tab_index = 12,
-     .fg = 1,
-     .bg = 7},
-    {.name = "Label4",
-     .kind = Kind::Label,
-     .caption = " FShld",
-     .rect = {29, 8, 7, 1},
-     .tab_index = 13,
-     .fg = 2,
-     .bg = 7},
-    {.name = "tbFwdShield",
-     .kind = Kind::TextBox,
-     .rect = {29, 9, 9, 3},
-     .tab_index = 7,
-     .fg = 0,
-     .bg = 7},
-    {.name = "Label6",
-     .kind = Kind::Label,
-     .caption = " Hull",
-     .rect = {11, 8, 6, 1},
-     .tab_index = 14,
-     .fg = 1,
-     .bg = 7},
-    {.name = "Label5",
-     .kind = Kind::Label,
-     .caption = " RShld",
-     .rect = {38, 8, 7, 1},
-     .tab_index = 15,
-     .fg = 2,
-     .bg = 7},
-    {.name = "tbHull",
-     .kind = Kind::TextBox,
-     .rect = {11, 9, 9, 3},
-     .tab_index = 5,
-     .fg = 0,
-     .bg = 7},
-    {.name = "tbRearShield",
-     .kind = Kind::TextBox,
-     .rect = {38, 9, 9, 3},
-     .tab_index = 8,
-     .fg = 0,
-     .bg = 7},
-    {.name = "Label7",
-     .kind = Kind::Label,
-     .caption = " Speed",
-     .rect = {20, 8, 7, 1},
-     .tab_index = 16,
-     .fg = 1,
-     .bg = 7},
-    {.name = "tbSpeed",
-     .kind = Kind::TextBox,
-     .rect = {20, 9, 9, 3},
-     .tab_index = 6,
-     .fg = 0,
-     .bg = 7},
-    {.name = "cbWeapons",
-     .kind = Kind::CommandButton,
-     .caption = "&Weapons",
-     .rect = {49, 9, 11, 3},
-     .tab_index = 9,
-     .bg = 7},
-    {.name = "Label8",
-     .kind = Kind::Label,
-     .caption = " CP Filename",
-     .rect = {48, 0, 13, 1},
-     .tab_index = 17,
-     .fg = 4,
-     .bg = 7},
-    {.name = "tbCPFileName",
-     .kind = Kind::TextBox,
-     .rect = {48, 1, 13, 3},
-     .tab_index = 2,
-     .fg = 0,
-     .bg = 7},
-    {.name = "FileMenu", .kind = Kind::MenuTitle, .caption = "&File"},
-    {.name = "FileSave", .kind = Kind::MenuItem, .parent = 19, .caption = "&Save Changes"},
-    {.name = "FileSaveAbort", .kind = Kind::MenuItem, .parent = 19, .caption = "&Return to editor"},
-    {.name = "Sep1", .kind = Kind::MenuSeparator, .parent = 19, .caption = "-"},
-    {.name = "FileExit", .kind = Kind::MenuItem, .parent = 19, .caption = "E&xit"},
-    {.name = "FileAbout", .kind = Kind::MenuTitle, .caption = "&About"},
+    //      name             kind           caption        left top width height tab fg
+    Control("lbShips",       ListBox,       "",               2,  0,   30,     8,  0, kBlack),
+    Control("tbShortName",   TextBox,       "",              34,  1,   13,     3,  1, kBlack),
+    Control("Label1",        Label,         " Short Name",   33,  0,   12,     1, 10, kRed),
+    Control("Label2",        Label,         " Long Name",    33,  4,   11,     1, 11, kRed),
+    Control("tbLongName",    TextBox,       "",              34,  5,   27,     3,  3, kBlack),
+    Control("tbEnginePower", TextBox,       "",               2,  9,    9,     3,  4, kBlack),
+    Control("Label3",        Label,         " Power",         2,  8,    7,     1, 12, kBlue),
+    Control("Label4",        Label,         " FShld",        29,  8,    7,     1, 13, kGreen),
+    Control("tbFwdShield",   TextBox,       "",              29,  9,    9,     3,  7, kBlack),
+    Control("Label6",        Label,         " Hull",         11,  8,    6,     1, 14, kBlue),
+    Control("Label5",        Label,         " RShld",        38,  8,    7,     1, 15, kGreen),
+    Control("tbHull",        TextBox,       "",              11,  9,    9,     3,  5, kBlack),
+    Control("tbRearShield",  TextBox,       "",              38,  9,    9,     3,  8, kBlack),
+    Control("Label7",        Label,         " Speed",        20,  8,    7,     1, 16, kBlue),
+    Control("tbSpeed",       TextBox,       "",              20,  9,    9,     3,  6, kBlack),
+    Control("cbWeapons",     CommandButton, "&Weapons",      49,  9,   11,     3,  9, kButtonFg),
+    Control("Label8",        Label,         " CP Filename",  48,  0,   13,     1, 17, kRed),
+    Control("tbCPFileName",  TextBox,       "",              48,  1,   13,     3,  2, kBlack),
+    //        name             kind           parent     caption
+    MenuEntry("FileMenu",      MenuTitle,     0,         "&File"),
+    MenuEntry("FileSave",      MenuItem,      kFileMenu, "&Save Changes"),
+    MenuEntry("FileSaveAbort", MenuItem,      kFileMenu, "&Return to editor"),
+    MenuEntry("Sep1",          MenuSeparator, kFileMenu, "-"),
+    MenuEntry("FileExit",      MenuItem,      kFileMenu, "E&xit"),
+    MenuEntry("FileAbout",     MenuTitle,     0,         "&About"),
 };
+// clang-format on
 
 constexpr int Place(std::string_view name) {
   return rt::PlaceOf(kShipControls, name);
 }
 
 constexpr int kLbShips = Place("lbShips");
-static_assert(Place("FileMenu") == 19, "menu entries name their title by its place");
+static_assert(Place("FileMenu") == kFileMenu, "menu entries name their title by its place");
 
 // The boxes of the current ship, in the order of commit and display, with the field each shows.
 struct ShipBox {
@@ -176,6 +88,30 @@ constexpr std::string_view kCr = "\r";
 constexpr std::string_view kVersionTitle = "Version Info...";
 constexpr std::string_view kSaveTitle = "Save Changes...";
 
+// The type codes of the editor's message boxes. A box that only tells something has OK alone.
+constexpr int kNoticeBox = rt::kMbOk;
+// A box that asks before something that cannot be undone has No as its default, so that an
+// Enter pressed on the way never writes the file or ends the program.
+constexpr int kConfirmBox = rt::kMbYesNo + rt::kMbDefaultButton2;
+// The exit box's type has always carried 64 besides, a bit the message box takes no account of;
+// it stays so that the type is the one the editor has always shown this box with.
+constexpr int kUnusedTypeBit = 64;
+constexpr int kExitBox = kConfirmBox + kUnusedTypeBit;
+static_assert(kExitBox == 324);
+
+// The editor's colours, set over whatever scheme the runtime starts with: the active title bar
+// bright white on blue, the menus bright white on green.
+struct SchemeEntry {
+  rt::Role role;
+  int colour;
+};
+constexpr SchemeEntry kSchemeEntries[] = {
+    {rt::Role::ActiveTitleBg, kBlue},
+    {rt::Role::ActiveTitleFg, kBrightWhite},
+    {rt::Role::MenuBg, kGreen},
+    {rt::Role::MenuFg, kBrightWhite},
+};
+
 std::string BoxText(rt::Runtime& runtime, int place) {
   return runtime.GetProperty(kShipForm, place, TextProperty::Text);
 }
@@ -183,21 +119,20 @@ void SetBoxText(rt::Runtime& runtime, int place, std::string_view text) {
   runtime.SetProperty(kShipForm, place, TextProperty::Text, text);
 }
 
-// A box whose text the commit changes (a name cut to its field, a number out of range) shows
-// the change.
+// Stores a box's text into its field by the commit rules; returns the text the box must hold
+// afterwards, which differs where the rules change what was typed (a name cut to its field, a
+// number out of range).
 template <std::size_t N>
-void CommitBox(rt::Runtime& runtime, int place, rt::FixedText<N>& field) {
-  const std::string text = BoxText(runtime, place);
+std::string CommitText(const std::string& text, rt::FixedText<N>& field) {
   const std::string kept = CapLength(text, N);
-  if (kept != text) SetBoxText(runtime, place, kept);
   rt::StoreFixedText(field, kept);
+  return kept;
 }
 
-void CommitBox(rt::Runtime& runtime, int place, std::int16_t& field) {
-  const std::string text = BoxText(runtime, place);
+std::string CommitText(const std::string& text, std::int16_t& field) {
   const RangeCommit commit = CommitShipValue(text);
-  if (commit.box_text != text) SetBoxText(runtime, place, commit.box_text);
   field = commit.value;
+  return commit.box_text;
 }
 
 // Stores the boxes the user has edited into the current ship's record. A box that still holds
@@ -208,10 +143,12 @@ void CommitShip(rt::Runtime& runtime) {
   ship::ShipRecord& record = data.ship.table.records[data.ship.current_ship];
   for (int i = 0; i < kShipBoxCount; ++i) {
     const ShipBox& box = kShipBoxes[i];
-    if (BoxText(runtime, box.place) == data.shown_ship_texts[i]) continue;
-    ship::VisitField(record, box.field,
-                     [&](auto& member) { CommitBox(runtime, box.place, member); });
-    data.shown_ship_texts[i] = BoxText(runtime, box.place);
+    const std::string text = BoxText(runtime, box.place);
+    if (text == data.shown_ship_texts[i]) continue;
+    const std::string kept =
+        ship::VisitField(record, box.field, [&](auto& member) { return CommitText(text, member); });
+    if (kept != text) SetBoxText(runtime, box.place, kept);
+    data.shown_ship_texts[i] = kept;
   }
 }
 
@@ -235,40 +172,55 @@ void DisplayShip(rt::Runtime& runtime) {
   }
 }
 
-void ShipLoad(rt::Runtime& runtime) {
-  EditorData& data = Data(runtime);
+// The list holds the ships in the order of the table, so that an item's index is its ship.
+void FillShipList(rt::Runtime& runtime) {
   for (int i = 0; i < ship::flight_ovl::kShips; ++i)
     runtime.AddListItem(kShipForm, kLbShips, ship::kShipListTexts[i], i);
+}
 
+// The version box: the release found, or an empty box when none is.
+void TellRelease(rt::Runtime& runtime, const std::optional<ship::Release>& release) {
+  std::string message;
+  std::string_view title;
+  if (release) {
+    const auto& marker = ship::flight_ovl::MarkerOf(*release);
+    message = std::string(marker.found_text) + std::string(kCr) + std::string(marker.edition_text);
+    title = kVersionTitle;
+  }
+  runtime.MessageBox(message, kNoticeBox, title);
+}
+
+// Detects the release of FLIGHT.OVL and reads its ship table. The table of a file whose release
+// is unknown lies nowhere known: nothing is read, and the records stay blank.
+void ReadOverlay(rt::Runtime& runtime) {
+  EditorData& data = Data(runtime);
   data.ship = {};
   const int number = data.files.NextFileNumber();
   data.files.OpenBinary(data.overlay_path, number);
   data.ship.release = ship::DetectRelease(data.files, number);
-  std::string message;
-  std::string_view title;
-  if (data.ship.release) {
-    const auto& marker = ship::flight_ovl::MarkerOf(*data.ship.release);
-    message = std::string(marker.found_text) + std::string(kCr) + std::string(marker.edition_text);
-    title = kVersionTitle;
-  }
-  runtime.MessageBox(message, rt::kMbOk, title);
-  // The table of a file whose release is unknown lies nowhere known: nothing is read, and the
-  // records stay blank.
+  TellRelease(runtime, data.ship.release);
   if (data.ship.release) ship::LoadTable(data.files, number, *data.ship.release, data.ship.table);
   data.files.CloseAllFiles();
+  data.as_saved = data.ship.table;
   if (!data.ship.release) {
     runtime.MessageBox(
         "FLIGHT.OVL is not a file of a known release.\rIts ship table cannot be found, and no "
         "changes\rcan be saved to it.",
-        rt::kMbOk, kVersionTitle);
+        kNoticeBox, kVersionTitle);
   }
+}
 
-  data.ship.current_ship = 0;
+void SetColourScheme(rt::Runtime& runtime) {
+  for (const SchemeEntry& entry : kSchemeEntries)
+    runtime.SetColourEntry(static_cast<int>(entry.role), entry.colour);
+}
+
+void ShipLoad(rt::Runtime& runtime) {
+  FillShipList(runtime);
+  ReadOverlay(runtime);
+  Data(runtime).ship.current_ship = 0;
   DisplayShip(runtime);
-  runtime.SetColourEntry(16, 1);
-  runtime.SetColourEntry(17, 15);
-  runtime.SetColourEntry(9, 2);
-  runtime.SetColourEntry(10, 15);
+  SetColourScheme(runtime);
 }
 
 void SelectShip(rt::Runtime& runtime) {
@@ -304,6 +256,7 @@ void WriteTable(rt::Runtime& runtime) {
       written = true;
       data.files.CloseAllFiles();
     }
+    data.as_saved = data.ship.table;
   } catch (const rt::RuntimeError& error) {
     written = written || data.files.Written(number);
     std::string message = error.what();
@@ -313,34 +266,23 @@ void WriteTable(rt::Runtime& runtime) {
       message += std::string(kCr) + close_error.what();
     }
     message += written ? "\rFLIGHT.OVL may be partly written." : "\rFLIGHT.OVL was not changed.";
-    runtime.MessageBox(message + "\rYour changes are kept: you can save again.", rt::kMbOk,
+    runtime.MessageBox(message + "\rYour changes are kept: you can save again.", kNoticeBox,
                        kSaveTitle);
   }
 }
 
 void FileSaveClick(rt::Runtime& runtime) {
   CommitShip(runtime);
-  const int answer = runtime.MessageBox("About to save changes!\r     Are you sure?    ",
-                                        rt::kMbYesNo + rt::kMbDefaultButton2, kSaveTitle);
+  const int answer =
+      runtime.MessageBox("About to save changes!\r     Are you sure?    ", kConfirmBox, kSaveTitle);
   if (answer != rt::kAnswerYes) return;
   if (!Data(runtime).ship.release) {
     runtime.MessageBox("FLIGHT.OVL is not a file of a known release.\rNothing was saved.",
-                       rt::kMbOk, kSaveTitle);
+                       kNoticeBox, kSaveTitle);
     return;
   }
   WriteTable(runtime);
 }
-
-}  // namespace
-
-void AskExit(rt::Runtime& runtime) {
-  // 324: Yes and No, No the default; the 64 does nothing.
-  if (runtime.MessageBox("      Are you sure?      ", 324, "  Exit Tolvek Editor...  ") ==
-      rt::kAnswerYes)
-    runtime.EndProgram();
-}
-
-namespace {
 
 void FileAboutClick(rt::Runtime& runtime) {
   runtime.MessageBox(
@@ -349,7 +291,7 @@ void FileAboutClick(rt::Runtime& runtime) {
       " By the Tolvek Ship Editor project \r\r"
       "   Send comments to:   \r"
       " the project's issue tracker ",
-      rt::kMbOk, "About...");
+      kNoticeBox, "About...");
 }
 
 template <int place>
@@ -384,12 +326,32 @@ constexpr rt::FormDesign kShipForm = {
              .caption = "Tolvek Ship Editor",
              .outer = {9, 4, 64, 15},
              .control_box = true,
-             .fg = 0,
-             .bg = 7,
+             .fg = kBlack,
+             .bg = kBackground,
              .initially_visible = true},
     .controls = kShipControls,
     .bindings = kShipBindings,
 };
 static_assert(rt::ImplementsEverySwitch(kShipForm));
+
+ship::ShipRecord CommittedShip(rt::Runtime& runtime) {
+  EditorData& data = Data(runtime);
+  ship::ShipRecord record = data.ship.table.records[data.ship.current_ship];
+  if (!runtime.IsLoaded(kShipForm)) return record;
+  for (int i = 0; i < kShipBoxCount; ++i) {
+    const ShipBox& box = kShipBoxes[i];
+    const std::string text = BoxText(runtime, box.place);
+    if (text == data.shown_ship_texts[i]) continue;
+    ship::VisitField(record, box.field, [&](auto& member) { CommitText(text, member); });
+  }
+  return record;
+}
+
+void AskExit(rt::Runtime& runtime) {
+  std::string message = "      Are you sure?      ";
+  if (HasUnsavedChanges(runtime)) message = "Your edits are not saved.\r" + message;
+  if (runtime.MessageBox(message, kExitBox, "  Exit Tolvek Editor...  ") == rt::kAnswerYes)
+    runtime.EndProgram();
+}
 
 }  // namespace editor

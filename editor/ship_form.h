@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/forms/form_design.h"
+#include "ship/ship_table.h"
 
 namespace editor {
 
@@ -8,7 +9,12 @@ namespace editor {
 // ship, the Weapons button and the File and About menus.
 extern const rt::FormDesign kShipForm;
 
-// The exit box; Yes ends the program at once, without saving.
+// The exit box; Yes ends the program at once, without saving. It says first when there are
+// unsaved changes.
 void AskExit(rt::Runtime& runtime);
+
+// The current ship's record as committing the Ship form's boxes would leave it; changes
+// nothing, and loads no form.
+ship::ShipRecord CommittedShip(rt::Runtime& runtime);
 
 }  // namespace editor

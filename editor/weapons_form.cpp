@@ -1,9 +1,11 @@
 #include "editor/weapons_form.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "editor/commit_rules.h"
+#include "editor/design_rows.h"
 #include "editor/editor_data.h"
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
@@ -12,113 +14,45 @@
 namespace editor {
 namespace {
 
-using rt::Kind;
+using enum rt::Kind;
 using rt::TextProperty;
 using ship::SlotField;
 
-// Places 1 to 13. Every control has background 7.
+// clang-format off
 constexpr rt::ControlDesign kWeaponsControls[] = {
-    {.name = "cbNext",
-     .kind = Kind::CommandButton,
-     .caption = "&Next",
-     .rect = {12, 10, 10, 3},
-     .tab_index = 5,
-     .bg = 7},
-    {.name = "cbPrev",
-     .kind = Kind::CommandButton,
-     .caption = "&Prev",
-     .rect = {2, 10, 10, 3},
-     .tab_index = 4,
-     .bg = 7},
-    {.name = "Label1",
-     .kind = Kind::Label,
-     .caption = " Weapon Rack",
-     .rect = {9, 1, 13, 1},
-     .tab_index = 7,
-     .fg = 4,
-     .bg = 7},
-    {.name = "lblWeaponNum",
-     .kind = Kind::Label,
-     .rect = {22, 1, 4, 1},
-     .tab_index = 8,
-     .fg = 14,
-     .bg = 7},
-    {.name = "Label2",
-     .kind = Kind::Label,
-     .caption = " X Axis",
-     .rect = {4, 3, 8, 1},
-     .tab_index = 9,
-     .fg = 1,
-     .bg = 7},
-    {.name = "Label3",
-     .kind = Kind::Label,
-     .caption = " Y Axis",
-     .rect = {14, 3, 8, 1},
-     .tab_index = 10,
-     .fg = 1,
-     .bg = 7},
-    {.name = "Label4",
-     .kind = Kind::Label,
-     .caption = " Z Axis",
-     .rect = {24, 3, 8, 1},
-     .tab_index = 11,
-     .fg = 1,
-     .bg = 7},
-    {.name = "tbXAxis",
-     .kind = Kind::TextBox,
-     .rect = {4, 4, 9, 3},
-     .tab_index = 0,
-     .fg = 0,
-     .bg = 7},
-    {.name = "tbYAxis",
-     .kind = Kind::TextBox,
-     .rect = {14, 4, 9, 3},
-     .tab_index = 1,
-     .fg = 0,
-     .bg = 7},
-    {.name = "tbZAxis",
-     .kind = Kind::TextBox,
-     .rect = {24, 4, 9, 3},
-     .tab_index = 2,
-     .fg = 0,
-     .bg = 7},
-    {.name = "Label5",
-     .kind = Kind::Label,
-     .caption = " Projectile Count",
-     .rect = {4, 8, 18, 1},
-     .tab_index = 12,
-     .fg = 2,
-     .bg = 7},
-    {.name = "tbProjCount",
-     .kind = Kind::TextBox,
-     .rect = {23, 7, 9, 3},
-     .tab_index = 3,
-     .fg = 0,
-     .bg = 7},
-    {.name = "cbDone",
-     .kind = Kind::CommandButton,
-     .caption = "&Done",
-     .rect = {24, 10, 10, 3},
-     .tab_index = 6,
-     .bg = 7},
+    //      name            kind           caption             left top width height tab fg
+    Control("cbNext",       CommandButton, "&Next",              12, 10,   10,     3,  5, kButtonFg),
+    Control("cbPrev",       CommandButton, "&Prev",               2, 10,   10,     3,  4, kButtonFg),
+    Control("Label1",       Label,         " Weapon Rack",        9,  1,   13,     1,  7, kRed),
+    Control("lblWeaponNum", Label,         "",                   22,  1,    4,     1,  8, kYellow),
+    Control("Label2",       Label,         " X Axis",             4,  3,    8,     1,  9, kBlue),
+    Control("Label3",       Label,         " Y Axis",            14,  3,    8,     1, 10, kBlue),
+    Control("Label4",       Label,         " Z Axis",            24,  3,    8,     1, 11, kBlue),
+    Control("tbXAxis",      TextBox,       "",                    4,  4,    9,     3,  0, kBlack),
+    Control("tbYAxis",      TextBox,       "",                   14,  4,    9,     3,  1, kBlack),
+    Control("tbZAxis",      TextBox,       "",                   24,  4,    9,     3,  2, kBlack),
+    Control("Label5",       Label,         " Projectile Count",   4,  8,   18,     1, 12, kGreen),
+    Control("tbProjCount",  TextBox,       "",                   23,  7,    9,     3,  3, kBlack),
+    Control("cbDone",       CommandButton, "&Done",              24, 10,   10,     3,  6, kButtonFg),
 };
+// clang-format on
 
 constexpr int Place(std::string_view name) {
   return rt::PlaceOf(kWeaponsControls, name);
 }
 
-constexpr std::string_view kSlotNumberLabel = "lblWeaponNum";
+constexpr int kSlotNumberLabel = Place("lblWeaponNum");
 
 // The boxes of the shown slot, in the order of commit and display, with the field each shows.
 struct SlotBox {
-  std::string_view name;
+  int place;
   SlotField field;
 };
 constexpr SlotBox kSlotBoxes[kSlotBoxCount] = {
-    {"tbXAxis", SlotField::XAxis},
-    {"tbYAxis", SlotField::YAxis},
-    {"tbZAxis", SlotField::ZAxis},
-    {"tbProjCount", SlotField::ProjCount},
+    {Place("tbXAxis"), SlotField::XAxis},
+    {Place("tbYAxis"), SlotField::YAxis},
+    {Place("tbZAxis"), SlotField::ZAxis},
+    {Place("tbProjCount"), SlotField::ProjCount},
 };
 
 constexpr int kFirstSlot = 0;
@@ -128,45 +62,56 @@ ship::WeaponSlot& ShownSlot(EditorData& data) {
   return data.ship.table.slots[data.ship.current_ship][data.ship.current_slot];
 }
 
+std::string BoxText(rt::Runtime& runtime, int place) {
+  return runtime.GetProperty(kWeaponsForm, place, TextProperty::Text);
+}
+
+// Stores into the slot the boxes whose text differs from what the program last put there.
+void CommitEditedBoxes(rt::Runtime& runtime, ship::WeaponSlot& slot) {
+  const EditorData& data = Data(runtime);
+  for (int i = 0; i < kSlotBoxCount; ++i) {
+    const SlotBox& box = kSlotBoxes[i];
+    const std::string text = BoxText(runtime, box.place);
+    if (text == data.shown_slot_texts[i]) continue;
+    ship::SlotValue(slot, box.field) = CommitSlotValue(text, box.field == SlotField::ProjCount);
+  }
+}
+
 // Stores the boxes the user has edited into the shown slot. A box that still holds what the
 // program last put into it leaves its field as it stands, so that stepping through the slots
 // never changes a value nobody typed (a stored projectile count above the cap, for one).
 void CommitSlot(rt::Runtime& runtime) {
-  EditorData& data = Data(runtime);
-  ship::WeaponSlot& slot = ShownSlot(data);
-  for (int i = 0; i < kSlotBoxCount; ++i) {
-    const SlotBox& box = kSlotBoxes[i];
-    const std::string text = runtime.GetProperty(kWeaponsForm, Place(box.name), TextProperty::Text);
-    if (text == data.shown_slot_texts[i]) continue;
-    ship::SlotValue(slot, box.field) = CommitSlotValue(text, box.field == SlotField::ProjCount);
-    data.shown_slot_texts[i] = text;
-  }
+  CommitEditedBoxes(runtime, ShownSlot(Data(runtime)));
+  for (int i = 0; i < kSlotBoxCount; ++i)
+    Data(runtime).shown_slot_texts[i] = BoxText(runtime, kSlotBoxes[i].place);
 }
 
 void DisplaySlot(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
-  runtime.SetPropertyByName(kWeaponsForm, kSlotNumberLabel, TextProperty::Caption,
-                            rt::NumberToText(data.ship.current_slot));
+  runtime.SetProperty(kWeaponsForm, kSlotNumberLabel, TextProperty::Caption,
+                      rt::NumberToText(data.ship.current_slot));
   const ship::WeaponSlot& slot = ShownSlot(data);
   for (int i = 0; i < kSlotBoxCount; ++i) {
     data.shown_slot_texts[i] = rt::NumberToText(ship::SlotValue(slot, kSlotBoxes[i].field));
-    runtime.SetPropertyByName(kWeaponsForm, kSlotBoxes[i].name, TextProperty::Text,
-                              data.shown_slot_texts[i]);
+    runtime.SetProperty(kWeaponsForm, kSlotBoxes[i].place, TextProperty::Text,
+                        data.shown_slot_texts[i]);
   }
 }
 
-void CbNextClick(rt::Runtime& runtime) {
+// Next (+1) and Prev (-1): commits the shown slot and shows its neighbour, stopping at the ends.
+void StepSlot(rt::Runtime& runtime, int step) {
   CommitSlot(runtime);
   int& slot = Data(runtime).ship.current_slot;
-  slot = slot >= kLastSlot ? kLastSlot : slot + 1;
+  slot = std::clamp(slot + step, kFirstSlot, kLastSlot);
   DisplaySlot(runtime);
 }
 
+void CbNextClick(rt::Runtime& runtime) {
+  StepSlot(runtime, +1);
+}
+
 void CbPrevClick(rt::Runtime& runtime) {
-  CommitSlot(runtime);
-  int& slot = Data(runtime).ship.current_slot;
-  slot = slot <= kFirstSlot ? kFirstSlot : slot - 1;
-  DisplaySlot(runtime);
+  StepSlot(runtime, -1);
 }
 
 void CbDoneClick(rt::Runtime& runtime) {
@@ -201,8 +146,8 @@ constexpr rt::FormDesign kWeaponsForm = {
              .caption = "Weapons Info",
              .outer = {22, 5, 38, 15},
              .control_box = false,
-             .fg = 0,
-             .bg = 7,
+             .fg = kBlack,
+             .bg = kBackground,
              .initially_visible = false},
     .controls = kWeaponsControls,
     .bindings = kWeaponsBindings,
@@ -218,6 +163,13 @@ void OpenWeapons(rt::Runtime& runtime) {
   Data(runtime).ship.current_slot = kFirstSlot;
   runtime.ShowForm(kWeaponsForm);
   DisplaySlot(runtime);
+}
+
+ship::WeaponSlot CommittedSlot(rt::Runtime& runtime) {
+  EditorData& data = Data(runtime);
+  ship::WeaponSlot slot = ShownSlot(data);
+  if (runtime.IsLoaded(kWeaponsForm)) CommitEditedBoxes(runtime, slot);
+  return slot;
 }
 
 }  // namespace editor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/forms/form_design.h"
+#include "ship/ship_table.h"
 
 namespace rt {
 class Runtime;
@@ -17,5 +18,9 @@ void ShowFirstSlot(rt::Runtime& runtime);
 
 // Opens the Weapons form on slot 0 of the current ship.
 void OpenWeapons(rt::Runtime& runtime);
+
+// The shown slot as committing the Weapons form's boxes would leave it; changes nothing, and
+// loads no form.
+ship::WeaponSlot CommittedSlot(rt::Runtime& runtime);
 
 }  // namespace editor

@@ -242,6 +242,35 @@ TEST_F(EditorEndToEnd, DoubleClickCommitsAndShowsTheShipAgain) {
   Exit();
 }
 
+TEST_F(EditorEndToEnd, ExitBoxTellsOfUnsavedEditsUntilTheyAreSaved) {
+  StartOnShipForm();
+  ed().Click(kHull.column, kHull.row);
+  ed().SendKey(rt::Key::Home);
+  ed().SendKey({.key = rt::Key::End, .shift = true});
+  ed().Send("7");
+  WaitForCells(kHull, "7 ");
+  const auto ask_exit = [&] {
+    ed().SendAlt(U'f');
+    ed().WaitForText("E");
+    ed().Send("x");
+    ed().WaitForText("Exit Tolvek Editor...");
+    ed().WaitForText("│   No   │");  // the box is drawn from the top down: it is whole
+  };
+  ask_exit();
+  EXPECT_TRUE(ed().Screen().Contains("Your edits are not saved."));
+  EXPECT_TRUE(ed().Screen().Contains("      Are you sure?      "));
+  ed().SendKey(rt::Key::Enter);  // No, the default
+  ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("Exit Tolvek Editor"); },
+               "the exit box closed");
+  Save('y');
+  ask_exit();
+  EXPECT_FALSE(ed().Screen().Contains("Your edits are not saved."));
+  ed().Send("y");
+  const harness::ExitStatus status = ed().WaitForExit();
+  EXPECT_EQ(status.ShellStatus(), 0) << status.Describe();
+  EXPECT_EQ(DifferenceFrom(With(0, ShipField::Hull, 7)), "");
+}
+
 TEST_F(EditorEndToEnd, SaveYesWritesOnlyTheChangeNoAndEscapeWriteNothing) {
   StartOnShipForm(Release::V1_1);
   for (int i = 0; i < 3; ++i) ed().SendKey(rt::Key::Down);  // ship 3

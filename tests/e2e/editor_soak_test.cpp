@@ -19,12 +19,15 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/design_rows.h"
+#include "editor/ship_form.h"
 #include "runtime/terminal/input_event.h"
 #include "ship/flight_ovl.h"
 #include "tests/e2e/editor_in_pty.h"
 #include "tests/e2e/screen_snapshot.h"
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/form_geometry.h"
 
 namespace {
 
@@ -285,8 +288,8 @@ std::string SanitizerReports(const std::string& folder) {
 // The Ship form is the active one: its title bar, which no other form covers, in the active
 // colours that the editor sets.
 bool ShipFormActive(const VtScreen& screen) {
-  constexpr int kActiveTitleBg = 1;
-  return screen.At(40, e2e::kShipTitleRow).bg == kActiveTitleBg;
+  const rt::CellPosition title = tests::TitleBarCell(editor::kShipForm);
+  return screen.At(title.column, title.row).bg == editor::kBlue;
 }
 
 // Brings the editor back from whatever the run left open to the Ship form, active, with no menu

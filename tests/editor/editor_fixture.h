@@ -21,6 +21,29 @@ namespace editor::testing {
 
 namespace fo = ship::flight_ovl;
 
+// The editor on an in-memory terminal, for a test that runs it more than once or in a child
+// process.
+struct EditorOnMemory {
+  explicit EditorOnMemory(const std::string& path) : editor(terminal, path) {}
+
+  // Whether any row of the screen shows the text.
+  bool Shows(std::string_view text) const {
+    for (int row = 0; row < rt::kScreenRows; ++row)
+      if (terminal.RowText(row).find(text) != std::string::npos) return true;
+    return false;
+  }
+  void SaveChanges() {
+    terminal.Char('f', rt::kAlt);
+    terminal.Char('s');
+  }
+  void Type(std::string_view box, std::string_view text) {
+    editor.runtime().SetPropertyByName(kShipForm, box, rt::TextProperty::Text, text);
+  }
+
+  rt::MemoryTerminal terminal;
+  Editor editor;
+};
+
 // The editor on an in-memory terminal, working on a sample FLIGHT.OVL in a scratch folder.
 class EditorTest : public ::testing::Test {
  protected:

@@ -78,6 +78,18 @@ EditorModel::EditorModel(std::string file, std::optional<int> release)
         if (IsNameBox(box))
           table_.replace(ShipInTable(ship, box), NameWidth(box), NameWidth(box), ' ');
   }
+  saved_table_ = table_;
+}
+
+bool EditorModel::HasUnsavedChanges() const {
+  EditorModel committed = *this;
+  committed.CommitShip();
+  committed.CommitSlot();
+  return committed.table_ != saved_table_;
+}
+
+void EditorModel::Saved() {
+  saved_table_ = table_;
 }
 
 std::int64_t EditorModel::TableBase(int release) {

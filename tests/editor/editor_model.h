@@ -57,6 +57,11 @@ class EditorModel {
   std::string SlotLabel() const;
   bool known() const { return release_.has_value(); }
 
+  // Whether the table, with the edited boxes of both forms committed, differs from the file as
+  // loaded or last saved.
+  bool HasUnsavedChanges() const;
+  void Saved();  // after a save answered Yes of a file of a known release
+
   // What FLIGHT.OVL must hold after a save answered Yes: the file of start-up with the known
   // bytes of the table as they stand now, or unchanged when its release is not known.
   std::string SavedFile() const;
@@ -70,7 +75,8 @@ class EditorModel {
 
   std::string file_;
   std::optional<int> release_;
-  std::string table_;  // the 17 entries, as the editor holds them
+  std::string table_;        // the 17 entries, as the editor holds them
+  std::string saved_table_;  // and as the file holds them
   int current_ship_ = 0;
   int current_slot_ = 0;
   bool weapons_shown_ = false;

@@ -18,6 +18,7 @@
 #include "runtime/terminal/memory/memory_terminal.h"
 #include "ship/ship_table.h"
 #include "tests/editor/editor_model.h"
+#include "tests/editor/mirrored_terminal.h"
 #include "tests/support/form_geometry.h"
 #include "tools/sample_overlay.h"
 #include "tools/splitmix64.h"
@@ -208,6 +209,7 @@ class RandomSession {
   std::string sample_;
   std::optional<EditorModel> model_;
   rt::MemoryTerminal term_;
+  MirroredTerminal mirror_{term_};
   std::optional<Editor> editor_;
   std::ostringstream report_;
   std::deque<std::function<void()>> pending_;
@@ -225,7 +227,10 @@ RandomSession::RandomSession(const SessionPlan& plan, const tests::ScratchFolder
   folder_.Write("FLIGHT.OVL", original_);
   saved_ = original_;
   model_.emplace(original_, release_);
-  editor_.emplace(term_, folder_.PathOf("FLIGHT.OVL"));
+  if (plan_.check_screen)
+    editor_.emplace(mirror_, folder_.PathOf("FLIGHT.OVL"));
+  else
+    editor_.emplace(term_, folder_.PathOf("FLIGHT.OVL"));
   editor_->runtime().SetReportStream(report_);
   actions_left_ = dice_.Below(plan_.max_actions + 1);
 
@@ -320,6 +325,9 @@ std::string RandomSession::Report() const {
 // Runs whenever the editor waits for input: the next step of the action under way, else a new
 // action, else the last save; the session ends when this no longer queues itself.
 void RandomSession::Idle() {
+  if (plan_.check_screen) {
+    if (const std::string mismatch = mirror_.Mismatch(); !mismatch.empty()) Fail(mismatch);
+  }
   if (!failure_.empty()) return;
   if (!pending_.empty()) {
     const std::function<void()> step = std::move(pending_.front());
@@ -342,6 +350,9 @@ void RandomSession::Idle() {
 }
 
 void RandomSession::Check() {
+  if (editor_->HasUnsavedChanges() != model_->HasUnsavedChanges())
+    Fail(model_->HasUnsavedChanges() ? "the editor knows of no unsaved changes"
+                                     : "the editor reports unsaved changes where there are none");
   rt::Runtime& runtime = editor_->runtime();
   const int selected =
       runtime.GetPropertyByName(kShipForm, "lbShips", rt::NumberProperty::SelectedIndex);
@@ -713,6 +724,7 @@ void RandomSession::AnswerSave(bool final_save) {
     }
     if (yes && model_->known()) {
       saved_ = model_->SavedFile();
+      model_->Saved();
       ++saves_;
     }
     CheckFile(yes);

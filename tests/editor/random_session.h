@@ -11,6 +11,9 @@ struct SessionPlan {
   std::uint64_t seed;
   bool typing = true;    // without it the session only picks, steps, tabs and saves
   int max_actions = 50;  // before the last save; 0: the session only loads and saves
+  // After every step, what the terminal shows, drawn by the renderer's changes only, against a
+  // whole repaint.
+  bool check_screen = false;
 };
 
 struct SessionOutcome {
@@ -24,7 +27,8 @@ struct SessionOutcome {
 // of a random release with random odd values planted in it, through a random session of ship
 // picks, typing, Tab moves, Weapons steps and saves answered Yes or No. After every Yes the
 // whole file is compared with what an EditorModel says it must hold; a session ends with such
-// a save. A session that typed nothing must leave the file byte for byte as it was.
+// a save. A session that typed nothing must leave the file byte for byte as it was. Throughout,
+// the editor must know of unsaved changes exactly when the model says there are some.
 SessionOutcome RunRandomSession(const SessionPlan& plan, const tests::ScratchFolder& folder);
 
 }  // namespace editor::testing

@@ -62,50 +62,41 @@ class SaveFaultTest : public EditorTest {
     const auto expect = [&](bool holds, std::string_view what) {
       if (!holds) wrong += std::string(what) + "; ";
     };
-    rt::MemoryTerminal terminal;
-    Editor run(terminal, Path());
-    const auto shows = [&](std::string_view text) {
-      for (int row = 0; row < rt::kScreenRows; ++row)
-        if (terminal.RowText(row).find(text) != std::string::npos) return true;
-      return false;
-    };
-    const auto save = [&] {
-      terminal.Char('f', rt::kAlt);
-      terminal.Char('s');
-    };
+    EditorOnMemory run(Path());
+    rt::MemoryTerminal& terminal = run.terminal;
     terminal.AtIdle([&] {
       terminal.Key(rt::Key::Enter);
       for (int i = 0; i < kEditedShip; ++i) terminal.Key(rt::Key::Down);
     });
     terminal.AtIdle([&] {
-      run.runtime().SetPropertyByName(kShipForm, "tbRearShield", rt::TextProperty::Text, kTyped);
-      save();
+      run.Type("tbRearShield", kTyped);
+      run.SaveChanges();
     });
     terminal.AtIdle([&] {
       fault.cause();
       terminal.Char('y');
     });
     terminal.AtIdle([&] {
-      expect(shows(fault.told), "the box does not tell the error");
-      expect(shows(fault.fate == Fate::Unchanged ? "FLIGHT.OVL was not changed."
-                                                 : "FLIGHT.OVL may be partly written."),
+      expect(run.Shows(fault.told), "the box does not tell the error");
+      expect(run.Shows(fault.fate == Fate::Unchanged ? "FLIGHT.OVL was not changed."
+                                                     : "FLIGHT.OVL may be partly written."),
              "the box does not tell what became of the file");
-      expect(shows("Your changes are kept: you can save again."), "the box does not say so");
+      expect(run.Shows("Your changes are kept: you can save again."), "the box does not say so");
       if (const std::string left = fault.left(); !left.empty()) wrong += left + "; ";
       fault.mend();
       terminal.Key(rt::Key::Enter);
     });
     terminal.AtIdle([&] {
-      expect(run.runtime().GetPropertyByName(kShipForm, "tbRearShield", rt::TextProperty::Text) ==
-                 kTyped,
+      expect(run.editor.runtime().GetPropertyByName(kShipForm, "tbRearShield",
+                                                    rt::TextProperty::Text) == kTyped,
              "the edit is gone from its box");
-      expect(run.data().ship.table.records[kEditedShip].RearShield == kStored,
+      expect(run.editor.data().ship.table.records[kEditedShip].RearShield == kStored,
              "the edit is gone from the table");
-      save();
+      run.SaveChanges();
     });
     terminal.AtIdle([&] { terminal.Char('y'); });
-    terminal.AtIdle([&] { expect(!shows("Save Changes..."), "the second save failed too"); });
-    expect(run.Run() == rt::kRunInputEnded, "the editor ended");
+    terminal.AtIdle([&] { expect(!run.Shows("Save Changes..."), "the second save failed too"); });
+    expect(run.editor.Run() == rt::kRunInputEnded, "the editor ended");
     expect(folder().Read("FLIGHT.OVL") == Saved(), "the second save did not write the edit");
     return wrong;
   }

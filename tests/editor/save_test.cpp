@@ -42,25 +42,19 @@ class SaveTest : public EditorTest {
 TEST_F(SaveTest, YesWritesTheChangedFieldAndNothingElse) {
   for (const Release release : {Release::V1_0, Release::V1_1, Release::V1_1a}) {
     SCOPED_TRACE(fo::MarkerOf(release).text);
-    rt::MemoryTerminal terminal;
     WriteSample(release);
-    Editor run(terminal, folder().PathOf("FLIGHT.OVL"));
-    terminal.AtIdle([&] { terminal.Key(rt::Key::Enter); });
-    terminal.AtIdle([&] { terminal.Click(kListColumn, kListRow + 3); });
-    terminal.AtIdle([&] {
-      run.runtime().SetPropertyByName(kShipForm, "tbRearShield", rt::TextProperty::Text, "150");
-      terminal.Char('f', rt::kAlt);
-      terminal.Char('s');
+    EditorOnMemory run(folder().PathOf("FLIGHT.OVL"));
+    run.terminal.AtIdle([&] { run.terminal.Key(rt::Key::Enter); });
+    run.terminal.AtIdle([&] { run.terminal.Click(kListColumn, kListRow + 3); });
+    run.terminal.AtIdle([&] {
+      run.Type("tbRearShield", "150");
+      run.SaveChanges();
     });
-    terminal.AtIdle([&] {
-      EXPECT_TRUE([&] {
-        for (int row = 0; row < rt::kScreenRows; ++row)
-          if (terminal.RowText(row).find("Are you sure?") != std::string::npos) return true;
-        return false;
-      }());
-      terminal.Char('y');
+    run.terminal.AtIdle([&] {
+      EXPECT_TRUE(run.Shows("Are you sure?"));
+      run.terminal.Char('y');
     });
-    run.Run();
+    run.editor.Run();
     EXPECT_EQ(Difference(FileBytes(), Saved()), "");
   }
 }
@@ -153,35 +147,27 @@ TEST_F(SaveTest, ReadOnlyFileIsToldAndASecondSaveWorksOnceWritable) {
   const std::string outcome = tests::InChildProcess(
       [&] {
         std::string seen;
-        rt::MemoryTerminal terminal;
-        Editor run(terminal, path);
-        auto save = [&] {
-          terminal.Char('f', rt::kAlt);
-          terminal.Char('s');
-        };
-        auto shows = [&](std::string_view text) {
-          for (int row = 0; row < rt::kScreenRows; ++row)
-            if (terminal.RowText(row).find(text) != std::string::npos) return true;
-          return false;
-        };
+        EditorOnMemory run(path);
+        rt::MemoryTerminal& terminal = run.terminal;
         terminal.AtIdle([&] { terminal.Key(rt::Key::Enter); });
         terminal.AtIdle([&] { terminal.Click(kListColumn, kListRow + 3); });
         terminal.AtIdle([&] {
-          run.runtime().SetPropertyByName(kShipForm, "tbRearShield", rt::TextProperty::Text, "150");
-          save();
+          run.Type("tbRearShield", "150");
+          run.SaveChanges();
         });
         terminal.AtIdle([&] { terminal.Char('y'); });
         terminal.AtIdle([&] {
-          if (shows("Permission denied") && shows("FLIGHT.OVL was not changed.")) seen += "told ";
+          if (run.Shows("Permission denied") && run.Shows("FLIGHT.OVL was not changed."))
+            seen += "told ";
           if (::chmod(path.c_str(), 0644) != 0) seen += "chmod failed ";
           terminal.Key(rt::Key::Enter);
-          save();
+          run.SaveChanges();
         });
         terminal.AtIdle([&] { terminal.Char('y'); });
         terminal.AtIdle([&] {
-          if (!shows("Save Changes...")) seen += "saved";
+          if (!run.Shows("Save Changes...")) seen += "saved";
         });
-        run.Run();
+        run.editor.Run();
         return seen;
       },
       tests::Identity::Unprivileged);

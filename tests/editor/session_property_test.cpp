@@ -20,11 +20,12 @@ struct Counts {
   std::uint64_t typing;
   std::uint64_t without_typing;
   std::uint64_t load_and_save;
+  std::uint64_t screen_checked;  // each some eight times the work of another
 };
 #ifdef __SANITIZE_ADDRESS__
-constexpr Counts kSessions = {1100, 250, 150};
+constexpr Counts kSessions = {1100, 250, 150, 120};
 #else
-constexpr Counts kSessions = {4000, 1000, 200};
+constexpr Counts kSessions = {4000, 1000, 200, 500};
 #endif
 
 std::optional<std::uint64_t> FromEnvironment(const char* name) {
@@ -74,6 +75,12 @@ TEST_P(RandomSessionTest, SessionsWithoutTypingLeaveTheFileByteForByte) {
 
 TEST_P(RandomSessionTest, LoadAndSaveWithoutEditsLeavesTheFileByteForByte) {
   RunBatch({.typing = false, .max_actions = 0}, 2'000'001, kSessions.load_and_save, GetParam());
+}
+
+// A cell whose changes the renderer fails to send stays behind on the terminal, as a menu's
+// highlight on its letters would.
+TEST_P(RandomSessionTest, TheTerminalShowsEachStepAsAWholeRepaintWould) {
+  RunBatch({.check_screen = true}, 3'000'001, kSessions.screen_checked, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Batches, RandomSessionTest, ::testing::Range(0, kBatches));

@@ -133,7 +133,8 @@ TEST_F(WeaponsTest, TypingNotYetCommittedIsNotSaved) {
   OpenOn(0);
   Script({[&] {
             SetText(kWeaponsForm, "tbXAxis", "123");
-            term.Click(15, 4);  // the Ship form's title bar: activates it
+            const rt::CellPosition title = tests::TitleBarCell(kShipForm);
+            term.Click(title.column, title.row);  // activates the Ship form
           },
           [&] {
             EXPECT_EQ(editor.runtime().ActiveForm(), &kShipForm);

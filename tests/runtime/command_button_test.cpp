@@ -76,15 +76,12 @@ TEST_F(CommandButtonTest, ClicksByKeyAndByMouse) {
   };
   for (const ClickCase& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryTerminal term;
-    Runtime case_runtime(term);
-    Journal log;
-    case_runtime.SetProgramData(&log);
-    c.script(term);
-    ASSERT_EQ(case_runtime.Run(kForm), kRunInputEnded);
+    tests::InMemoryRuntime<Journal> run;
+    c.script(run.terminal);
+    ASSERT_EQ(run.runtime.Run(kForm), kRunInputEnded);
     std::vector<std::string> expected = {"A1 got focus"};
     expected.insert(expected.end(), c.events.begin(), c.events.end());
-    EXPECT_EQ(log.events, expected);
+    EXPECT_EQ(run.data.events, expected);
   }
 }
 

@@ -95,13 +95,10 @@ TEST(FocusTest, TabOrderByTabPositionSkippingLabelsHiddenAndDisabledControls) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryTerminal terminal;
-    Runtime runtime(terminal);
-    Journal journal;
-    runtime.SetProgramData(&journal);
-    c.script(terminal);
-    ASSERT_EQ(runtime.Run(kForm), kRunInputEnded);
-    EXPECT_EQ(runtime.FocusedPlace(kForm), c.focused);
+    tests::InMemoryRuntime<Journal> run;
+    c.script(run.terminal);
+    ASSERT_EQ(run.runtime.Run(kForm), kRunInputEnded);
+    EXPECT_EQ(run.runtime.FocusedPlace(kForm), c.focused);
   }
 }
 

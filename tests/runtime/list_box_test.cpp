@@ -63,16 +63,14 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndEachMoveClicks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryTerminal term;
-    Runtime case_runtime(term);
-    Journal log;
-    case_runtime.SetProgramData(&log);
-    if (c.start >= 0) case_runtime.SetProperty(kForm, 1, NumberProperty::SelectedIndex, c.start);
-    log.events.clear();
-    c.keys(term);
-    ASSERT_EQ(case_runtime.Run(kForm), kRunInputEnded);
-    EXPECT_EQ(case_runtime.GetProperty(kForm, 1, NumberProperty::SelectedIndex), c.selected);
-    EXPECT_EQ(log.events, std::vector<std::string>(static_cast<std::size_t>(c.clicks), "L1 click"));
+    tests::InMemoryRuntime<Journal> run;
+    if (c.start >= 0) run.runtime.SetProperty(kForm, 1, NumberProperty::SelectedIndex, c.start);
+    run.data.events.clear();
+    c.keys(run.terminal);
+    ASSERT_EQ(run.runtime.Run(kForm), kRunInputEnded);
+    EXPECT_EQ(run.runtime.GetProperty(kForm, 1, NumberProperty::SelectedIndex), c.selected);
+    EXPECT_EQ(run.data.events,
+              std::vector<std::string>(static_cast<std::size_t>(c.clicks), "L1 click"));
   }
 }
 
@@ -127,16 +125,14 @@ TEST_F(ListBoxTest, DoubleClickIsASecondPressOnTheSameCellWithin500Ms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryTerminal term;
-    Runtime case_runtime(term);
-    Journal log;
-    case_runtime.SetProgramData(&log);
-    term.Click(5, 3);
-    term.Wait(c.later);
-    term.Mouse(MouseAction::Press, c.column, c.row, c.button);
-    term.Mouse(MouseAction::Release, c.column, c.row, c.button);
-    ASSERT_EQ(case_runtime.Run(kForm), kRunInputEnded);
-    EXPECT_EQ(log.events.size() == 2 && log.events[1] == "L1 double click", c.double_click);
+    tests::InMemoryRuntime<Journal> run;
+    run.terminal.Click(5, 3);
+    run.terminal.Wait(c.later);
+    run.terminal.Mouse(MouseAction::Press, c.column, c.row, c.button);
+    run.terminal.Mouse(MouseAction::Release, c.column, c.row, c.button);
+    ASSERT_EQ(run.runtime.Run(kForm), kRunInputEnded);
+    EXPECT_EQ(run.data.events.size() == 2 && run.data.events[1] == "L1 double click",
+              c.double_click);
   }
 }
 
@@ -201,18 +197,15 @@ TEST_F(ListBoxTest, TheCursorSitsOnTheSelectedItemWhileItIsInView) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryTerminal term;
-    Runtime case_runtime(term);
-    Journal log;
-    case_runtime.SetProgramData(&log);
+    tests::InMemoryRuntime<Journal> run;
     if (c.selected >= 0)
-      case_runtime.SetProperty(kForm, 1, NumberProperty::SelectedIndex, c.selected);
-    c.script(term);
-    ASSERT_EQ(case_runtime.Run(kForm), kRunInputEnded);
-    EXPECT_EQ(term.cursor().has_value(), c.row.has_value());
-    if (term.cursor() && c.row) {
-      EXPECT_EQ(term.cursor()->column, 4);
-      EXPECT_EQ(term.cursor()->row, *c.row);
+      run.runtime.SetProperty(kForm, 1, NumberProperty::SelectedIndex, c.selected);
+    c.script(run.terminal);
+    ASSERT_EQ(run.runtime.Run(kForm), kRunInputEnded);
+    EXPECT_EQ(run.terminal.cursor().has_value(), c.row.has_value());
+    if (run.terminal.cursor() && c.row) {
+      EXPECT_EQ(run.terminal.cursor()->column, 4);
+      EXPECT_EQ(run.terminal.cursor()->row, *c.row);
     }
   }
 }
@@ -254,15 +247,12 @@ TEST_F(ListBoxTest, WheelAndScrollBarScrollWithoutSelecting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryTerminal term;
-    Runtime case_runtime(term);
-    Journal log;
-    case_runtime.SetProgramData(&log);
-    c.script(term);
-    ASSERT_EQ(case_runtime.Run(kForm), kRunInputEnded);
-    EXPECT_EQ(Cells(term, 2, 2, 14), c.first_row);
-    EXPECT_EQ(case_runtime.GetProperty(kForm, 1, NumberProperty::SelectedIndex), -1);
-    EXPECT_TRUE(log.events.empty());
+    tests::InMemoryRuntime<Journal> run;
+    c.script(run.terminal);
+    ASSERT_EQ(run.runtime.Run(kForm), kRunInputEnded);
+    EXPECT_EQ(Cells(run.terminal, 2, 2, 14), c.first_row);
+    EXPECT_EQ(run.runtime.GetProperty(kForm, 1, NumberProperty::SelectedIndex), -1);
+    EXPECT_TRUE(run.data.events.empty());
   }
 }
 

@@ -10,11 +10,10 @@ class MessageBoxTest : public RuntimeTest {
   // Shows a box with `script` as its input and gives its answer, or nothing when the script
   // ran out with the box still waiting.
   std::optional<int> Answer(int type, const std::function<void(MemoryTerminal&)>& script) {
-    MemoryTerminal term;
-    Runtime case_runtime(term);
-    script(term);
+    tests::InMemoryRuntime<> run;
+    script(run.terminal);
     try {
-      return case_runtime.MessageBox("Question", type, "Title");
+      return run.runtime.MessageBox("Question", type, "Title");
     } catch (const InputEnded&) {
       return std::nullopt;
     }
@@ -52,13 +51,12 @@ TEST_F(MessageBoxTest, ButtonSetsDefaultsAndEscape) {
   };
   for (const SetCase& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type));
-    MemoryTerminal term;
-    Runtime case_runtime(term);
-    term.AtIdle([&] {
-      EXPECT_TRUE(Shows(term, c.buttons));
-      term.Key(Key::Enter);
+    tests::InMemoryRuntime<> run;
+    run.terminal.AtIdle([&] {
+      EXPECT_TRUE(Shows(run.terminal, c.buttons));
+      run.terminal.Key(Key::Enter);
     });
-    EXPECT_EQ(case_runtime.MessageBox("Question", c.type, "Title"), c.enter);
+    EXPECT_EQ(run.runtime.MessageBox("Question", c.type, "Title"), c.enter);
     EXPECT_EQ(Answer(c.type, [](MemoryTerminal& t) { t.Key(Key::Esc); }), c.esc);
   }
 }

@@ -11,6 +11,7 @@
 #include "runtime/base/utf8.h"
 #include "runtime/forms/forms_runtime.h"
 #include "runtime/terminal/memory/memory_terminal.h"
+#include "tests/support/in_memory_runtime.h"
 
 namespace rt::testing {
 
@@ -49,15 +50,14 @@ constexpr EventBinding Bind() {
 // A runtime on an in-memory terminal, with a journal as its program data.
 class RuntimeTest : public ::testing::Test {
  protected:
-  RuntimeTest() { runtime.SetProgramData(&journal); }
-
   // Runs the form until the script ends; the run must end that way.
   void RunToEnd(const FormDesign& form) { ASSERT_EQ(runtime.Run(form), kRunInputEnded); }
   std::vector<std::string>& events() { return journal.events; }
 
-  MemoryTerminal terminal;
-  Runtime runtime{terminal};
-  Journal journal;
+  tests::InMemoryRuntime<Journal> run_;
+  MemoryTerminal& terminal = run_.terminal;
+  Runtime& runtime = run_.runtime;
+  Journal& journal = run_.data;
 };
 
 // The presented caret as (column, row), if one is shown.

@@ -97,16 +97,15 @@ TEST(TextBoxTest, Editing) {
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryTerminal terminal;
-    Runtime runtime(terminal);
-    runtime.SetProperty(kForm, 1, TextProperty::Text, c.text);
-    runtime.SetProperty(kForm, 1, NumberProperty::SelStart, c.sel_start);
-    runtime.SetProperty(kForm, 1, NumberProperty::SelLength, c.sel_length);
-    c.keys(terminal);
-    ASSERT_EQ(runtime.Run(kForm), kRunInputEnded);
-    EXPECT_EQ(runtime.GetProperty(kForm, 1, TextProperty::Text), c.after);
-    EXPECT_EQ(runtime.GetProperty(kForm, 1, NumberProperty::SelStart), c.start_after);
-    EXPECT_EQ(runtime.GetProperty(kForm, 1, NumberProperty::SelLength), c.length_after);
+    tests::InMemoryRuntime<> run;
+    run.runtime.SetProperty(kForm, 1, TextProperty::Text, c.text);
+    run.runtime.SetProperty(kForm, 1, NumberProperty::SelStart, c.sel_start);
+    run.runtime.SetProperty(kForm, 1, NumberProperty::SelLength, c.sel_length);
+    c.keys(run.terminal);
+    ASSERT_EQ(run.runtime.Run(kForm), kRunInputEnded);
+    EXPECT_EQ(run.runtime.GetProperty(kForm, 1, TextProperty::Text), c.after);
+    EXPECT_EQ(run.runtime.GetProperty(kForm, 1, NumberProperty::SelStart), c.start_after);
+    EXPECT_EQ(run.runtime.GetProperty(kForm, 1, NumberProperty::SelLength), c.length_after);
   }
 }
 

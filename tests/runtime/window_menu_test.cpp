@@ -77,22 +77,19 @@ TEST(WindowMenuTest, CloseByMouseKeysAndCtrlC) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (bool handler : {false, true}) {
-      MemoryTerminal terminal;
-      Runtime runtime(terminal);
-      Journal journal;
-      runtime.SetProgramData(&journal);
-      if (handler) runtime.SetCloseHandler(*c.form, &CloseAsked);
-      c.script(terminal);
-      const int code = runtime.Run(*c.form);
+      tests::InMemoryRuntime<Journal> run;
+      if (handler) run.runtime.SetCloseHandler(*c.form, &CloseAsked);
+      c.script(run.terminal);
+      const int code = run.runtime.Run(*c.form);
       if (handler) {
         // The program's handler decides; the form stays loaded.
         EXPECT_EQ(code, kRunInputEnded);
-        EXPECT_EQ(journal.events,
+        EXPECT_EQ(run.data.events,
                   c.closes ? std::vector<std::string>{"close"} : std::vector<std::string>{});
       } else {
         // Unloading the only form ends the run.
         EXPECT_EQ(code, c.closes ? 0 : kRunInputEnded);
-        EXPECT_EQ(runtime.IsLoaded(*c.form), !c.closes);
+        EXPECT_EQ(run.runtime.IsLoaded(*c.form), !c.closes);
       }
     }
   }

@@ -21,4 +21,8 @@ rt::CellPosition TextCell(const rt::FormDesign& form, std::string_view control, 
   return {origin.column + design.rect.left + inside, origin.row + design.rect.top + inside + item};
 }
 
+rt::CellPosition TitleBarCell(const rt::FormDesign& form) {
+  return {form.form.outer.left + form.form.outer.width / 2, form.form.outer.top};
+}
+
 }  // namespace tests

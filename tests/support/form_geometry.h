@@ -15,4 +15,7 @@ rt::CellPosition ClientOrigin(const rt::FormDesign& form);
 // The first cell of a text box's text, of a label's caption, or of row `item` of a list box.
 rt::CellPosition TextCell(const rt::FormDesign& form, std::string_view control, int item = 0);
 
+// A cell of a form's title bar clear of its window menu: the middle of the bar.
+rt::CellPosition TitleBarCell(const rt::FormDesign& form);
+
 }  // namespace tests

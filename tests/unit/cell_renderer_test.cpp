@@ -173,6 +173,41 @@ TEST(CellRenderer, SendsTheFewestColoursForARunOfCells) {
   EXPECT_EQ(renderer.Render(screen, std::nullopt), "\x1b[4H\x1b[97;42mOK\x1b[6G  x");
 }
 
+// A highlight leaving a menu title: the letters and their colour stay, only the background
+// changes, and the terminal must be told, unless it shows both backgrounds alike.
+TEST(CellRenderer, SendsCellsWhoseBackgroundAloneChanges) {
+  struct Case {
+    const char* what;
+    RenderOptions options;
+    std::uint8_t fg, bg_before, bg_after;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"bright letters", {}, 15, 0, 2, true},
+      {"plain letters", {}, 0, 7, 1, true},
+      {"8 colours", {.depth = ColourDepth::Eight}, 14, 1, 2, true},
+      {"8 colours, a bright background to its normal form",
+       {.depth = ColourDepth::Eight},
+       14,
+       1,
+       9,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen screen;
+    screen.PutText(30, 2, "File", c.fg, c.bg_before);
+    CellRenderer renderer(c.options);
+    harness::VtScreen vt(kScreenColumns, kScreenRows);
+    vt.Feed(renderer.Render(screen, std::nullopt));
+    screen.PutText(30, 2, "File", c.fg, c.bg_after);
+    const std::string bytes = renderer.Render(screen, std::nullopt);
+    EXPECT_EQ(bytes.find("File") != std::string::npos, c.sent) << testing::PrintToString(bytes);
+    vt.Feed(bytes);
+    ExpectShows(vt, screen, c.options, "after the change");
+  }
+}
+
 // The SGR codes of each palette colour: against ANSI, blue and red, cyan and brown trade places.
 TEST(CellRenderer, MapsThePaletteToAnsiColours) {
   struct Case {

@@ -6,6 +6,7 @@
 
 #include "runtime/forms/forms_runtime.h"
 #include "runtime/terminal/memory/memory_terminal.h"
+#include "tests/support/in_memory_runtime.h"
 
 namespace rt {
 namespace {
@@ -61,16 +62,15 @@ void ShowSelected(Runtime& runtime) {
 // One session: the list moves through the items, then every box is visited and typed into.
 void BM_ScriptedSession(benchmark::State& state) {
   for (auto _ : state) {
-    MemoryTerminal terminal;
-    Runtime runtime(terminal);
-    for (int i = 0; i < 16; ++i) terminal.Key(Key::Down);
+    tests::InMemoryRuntime<> run;
+    for (int i = 0; i < 16; ++i) run.terminal.Key(Key::Down);
     for (int i = 0; i < 9; ++i) {
-      terminal.Key(Key::Tab);
-      terminal.Type("123");
+      run.terminal.Key(Key::Tab);
+      run.terminal.Type("123");
     }
-    terminal.Char('f', kAlt);
-    terminal.Key(Key::Esc);
-    benchmark::DoNotOptimize(runtime.Run(kForm));
+    run.terminal.Char('f', kAlt);
+    run.terminal.Key(Key::Esc);
+    benchmark::DoNotOptimize(run.runtime.Run(kForm));
   }
 }
 BENCHMARK(BM_ScriptedSession);
@@ -82,25 +82,24 @@ void BM_ChangedCells(benchmark::State& state) {
   int tab_between_boxes = 0;
   int typed = 0;
   for (auto _ : state) {
-    MemoryTerminal terminal;
-    Runtime runtime(terminal);
-    terminal.Key(Key::Down);
-    terminal.AtIdle([&] { terminal.Key(Key::Down); });
-    terminal.AtIdle([&] {
-      list_move = terminal.changed_cells();
-      terminal.Key(Key::Tab);
+    tests::InMemoryRuntime<> run;
+    run.terminal.Key(Key::Down);
+    run.terminal.AtIdle([&] { run.terminal.Key(Key::Down); });
+    run.terminal.AtIdle([&] {
+      list_move = run.terminal.changed_cells();
+      run.terminal.Key(Key::Tab);
     });
-    terminal.AtIdle([&] {
-      tab_from_list = terminal.changed_cells();
-      terminal.Key(Key::Tab);
+    run.terminal.AtIdle([&] {
+      tab_from_list = run.terminal.changed_cells();
+      run.terminal.Key(Key::Tab);
     });
-    terminal.AtIdle([&] {
-      tab_between_boxes = terminal.changed_cells();
-      terminal.Key(Key::End);
+    run.terminal.AtIdle([&] {
+      tab_between_boxes = run.terminal.changed_cells();
+      run.terminal.Key(Key::End);
     });
-    terminal.AtIdle([&] { terminal.Type("9"); });
-    terminal.AtIdle([&] { typed = terminal.changed_cells(); });
-    benchmark::DoNotOptimize(runtime.Run(kForm));
+    run.terminal.AtIdle([&] { run.terminal.Type("9"); });
+    run.terminal.AtIdle([&] { typed = run.terminal.changed_cells(); });
+    benchmark::DoNotOptimize(run.runtime.Run(kForm));
   }
   state.counters["list_move_cells"] = list_move;
   state.counters["tab_from_list_cells"] = tab_from_list;
