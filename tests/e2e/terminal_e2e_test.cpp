@@ -85,7 +85,7 @@ TEST_F(ProbeTest, OtherTerminalsAndLocalesGetTheirForms) {
   const Case cases[] = {
       {"xterm, UTF-8", {}, "  ┌──┐ ╔══╗ ░▒▓█ ☺♥▲", 12, false, 9},
       {"an 8-colour terminal", {"TERM=linux"}, "  ┌──┐ ╔══╗ ░▒▓█ ☺♥▲", 4, true, 1},
-      {"a Latin-1 locale", {"LANG=de_DE.ISO-8859-1"}, "  +--+ +==+ #### o*^", 12, false, 9},
+      {"a Latin-1 locale", {"LANG=de_DE.ISO-8859-1"}, "  +--+ +==+ :%## o*^", 12, false, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
