@@ -298,6 +298,22 @@ TEST_F(ProbeTest, EveryWayOutRestoresTheTerminal) {
   }
 }
 
+// A terminal that reads nothing more, its buffer full and the probe blocked writing a frame, must
+// not keep SIGTERM from ending the probe: the way out gives up on the reset it cannot send, and
+// still puts the line discipline back.
+TEST_F(ProbeTest, SigtermEndsTheProbeWhileTheTerminalReadsNothing) {
+  Start();
+  probe_->StopReading();
+  // Each Ctrl+L draws the whole screen again: together far more than the terminal holds.
+  probe_->Send(std::string(1000, '\x0c'));
+  probe_->WaitUntilBlockedWriting();
+  probe_->Signal(SIGTERM);
+  const harness::ExitStatus status = probe_->WaitForExit();
+  EXPECT_EQ(status.ShellStatus(), 128 + SIGTERM) << status.Describe();
+  const PtySession::LineModes modes = probe_->Modes();
+  EXPECT_TRUE(modes.canonical && modes.echo && modes.signals) << "line discipline not restored";
+}
+
 TEST_F(ProbeTest, ClosedTerminalEndsAsAHangup) {
   Start();
   probe_->CloseTerminal();

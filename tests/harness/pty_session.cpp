@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "tests/harness/key_bytes.h"
 
@@ -228,6 +230,10 @@ PtySession::~PtySession() {
 
 bool PtySession::ReadOutput(int timeout_ms) {
   if (terminal_closed_) return false;
+  if (!reading_) {
+    poll(nullptr, 0, timeout_ms);
+    return true;
+  }
   pollfd ready{master_fd_, POLLIN, 0};
   const int events = poll(&ready, 1, timeout_ms);
   if (events < 0 && errno != EINTR) Throw("Cannot wait for the terminal");
@@ -252,7 +258,7 @@ void PtySession::Send(std::string_view bytes) {
   // Output is read while waiting to write, so that a program blocked on its output cannot
   // hold up its input.
   while (!bytes.empty()) {
-    pollfd ready{master_fd_, POLLIN | POLLOUT, 0};
+    pollfd ready{master_fd_, static_cast<short>(reading_ ? POLLIN | POLLOUT : POLLOUT), 0};
     const int events = poll(&ready, 1, kDeadlineMs);
     if (events < 0 && errno == EINTR) continue;
     if (events <= 0) Fail("the terminal to take input");
@@ -335,6 +341,26 @@ void PtySession::WaitForQuiet(int quiet_ms, int deadline_ms) {
     if (output_.size() == before) return;
   }
   Fail("the output to stop");
+}
+
+void PtySession::WaitUntilBlockedWriting(int deadline_ms) {
+  const std::string proc = "/proc/" + std::to_string(pid_);
+  const auto blocked = [&proc] {
+    // The state letter after the name in stat, and the number of the call it is in, in syscall.
+    std::ifstream stat(proc + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto after_name = line.rfind(") ");
+    if (after_name == std::string::npos || line[after_name + 2] != 'S') return false;
+    std::ifstream syscall(proc + "/syscall");
+    long number = -1;
+    return static_cast<bool>(syscall >> number) && number == SYS_write;
+  };
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadline_ms);
+  while (!blocked()) {
+    if (Clock::now() >= deadline) Fail("the program to block writing to the full terminal");
+    poll(nullptr, 0, kRecheckMs);
+  }
 }
 
 void PtySession::Resize(int columns, int rows) {
