@@ -84,6 +84,7 @@ int MsUntil(Clock::time_point deadline) {
 // What the child needs, made before fork: between fork and exec only async-signal-safe calls.
 struct ChildSetup {
   const char* slave_name;
+  const char* stdin_path;  // empty: the terminal
   const char* directory;
   char** argv;
   char** envp;
@@ -154,7 +155,14 @@ void WriteAll(int fd, const void* bytes, std::size_t length) {
   const int slave = open(setup.slave_name, O_RDWR);
   if (slave < 0) ReportFailure(setup.error_fd);
   ioctl(slave, TIOCSCTTY, 0);
-  dup2(slave, 0);
+  if (setup.stdin_path[0] == '\0') {
+    dup2(slave, 0);
+  } else {
+    const int input = open(setup.stdin_path, O_RDONLY);
+    if (input < 0) ReportFailure(setup.error_fd);
+    dup2(input, 0);
+    if (input != 0) close(input);
+  }
   dup2(slave, 1);
   dup2(slave, 2);
   if (slave > 2) close(slave);
@@ -198,8 +206,8 @@ PtySession::PtySession(const SpawnOptions& options) : screen_(options.columns, o
   pid_ = fork();
   if (pid_ < 0) Throw("Cannot fork");
   if (pid_ == 0)
-    RunChild({slave_name, options.working_directory.c_str(), argv.data(), envp.data(),
-              error_pipe[1], job_pipe[1]});
+    RunChild({slave_name, options.stdin_path.c_str(), options.working_directory.c_str(),
+              argv.data(), envp.data(), error_pipe[1], job_pipe[1]});
   reaped_pid_ = pid_;
   close(error_pipe[1]);
   if (options.job_control) {

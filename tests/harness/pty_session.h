@@ -36,6 +36,8 @@ struct SpawnOptions {
   // Runs the program as a shell runs a foreground job, so that Ctrl+Z can stop it: then
   // kStoppedMarker appears on the terminal, and Signal(SIGCONT) continues it, as fg does.
   bool job_control = false;
+  // A file for the program's standard input instead of the terminal ("/dev/null").
+  std::string stdin_path;
 };
 
 inline constexpr char kStoppedMarker[] = "[harness: the program stopped]\r\n";

@@ -54,11 +54,18 @@ std::string Replace(std::string text, std::string_view name, std::string_view va
 
 }  // namespace
 
+std::string TtyTerminal::NoTerminal(std::string_view program_title) {
+  if (!isatty(STDOUT_FILENO)) return std::string(program_title) + " needs a terminal";
+  // Input that is not the terminal, as from /dev/null, would end before the first key.
+  if (!isatty(STDIN_FILENO))
+    return std::string(program_title) + " needs a terminal; its standard input is not one";
+  return "";
+}
+
 TtyTerminal::TtyTerminal(std::string program_title) : title_(std::move(program_title)) {
   if (instance_alive.exchange(true)) throw RuntimeError("The terminal is in use already");
   try {
-    if (!isatty(output_fd_)) throw RuntimeError(title_ + " needs a terminal");
-    tty_fd_ = isatty(input_fd_) ? input_fd_ : output_fd_;
+    if (const std::string why = NoTerminal(title_); !why.empty()) throw RuntimeError(why);
     if (tcgetattr(tty_fd_, &original_) != 0) Fail("Cannot read the terminal's modes");
     const bool utf8 =
         LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
