@@ -23,10 +23,14 @@ constexpr int kStatusRow = 24;
 
 class ProbeTest : public testing::Test {
  protected:
-  void Start(std::vector<std::string> env = {}, bool job_control = false) {
-    probe_.emplace(harness::SpawnOptions{
-        .argv = {TERMINAL_PROBE}, .env = std::move(env), .job_control = job_control});
+  void Start(std::vector<std::string> env = {}, bool job_control = false,
+             std::vector<harness::ExtraMode> modes = {}) {
+    probe_.emplace(harness::SpawnOptions{.argv = {TERMINAL_PROBE},
+                                         .env = std::move(env),
+                                         .job_control = job_control,
+                                         .modes = std::move(modes)});
     probe_->WaitForRow(kStatusRow, "Ready");
+    events_ = 0;
   }
 
   // Sends bytes that make one event and waits until the probe has shown it.
@@ -295,6 +299,48 @@ TEST_F(ProbeTest, EveryWayOutRestoresTheTerminal) {
     const harness::ExitStatus status = probe_->WaitForExit();
     EXPECT_EQ(status.ShellStatus(), c.shell_status) << status.Describe();
     ExpectRestored(mark);
+  }
+}
+
+// Alt goes as ESC and the key (xterm's mode 1036) while the probe runs, so that Alt+F is no
+// 8-bit character; every way out gives the terminal its user's setting back: the one it told
+// when asked, or its default where it answers no query.
+TEST_F(ProbeTest, AltSendsEscapeWhileRunningAndTheUsersSettingComesBack) {
+  constexpr int kAltMode = 1036;
+  struct Terminal {
+    std::string name;
+    harness::ExtraMode mode;
+    bool after;
+  };
+  const Terminal terminals[] = {
+      {"a terminal with it off", {kAltMode, false, true}, false},
+      {"a terminal its user set", {kAltMode, true, true}, true},
+      {"a terminal its user set that answers no query", {kAltMode, true, false}, false},
+  };
+  struct WayOut {
+    std::string name;
+    int signal;  // sent from outside, or 0
+    std::string keys;
+  };
+  const WayOut ways_out[] = {
+      {"quitting", 0, "\x11"},
+      {"SIGTERM", SIGTERM, ""},
+      {"a crash", 0, "\x13"},
+  };
+  for (const Terminal& terminal : terminals) {
+    for (const WayOut& way : ways_out) {
+      SCOPED_TRACE(terminal.name + ", " + way.name);
+      Start({}, false, {terminal.mode});
+      EXPECT_EQ(probe_->Screen().Mode(kAltMode), true) << "Alt not sent as ESC while running";
+      // A key typed after the terminal's answer: once it is shown, the answer was read.
+      ExpectEvent("a", "Key Char U+0061");
+      if (way.signal != 0)
+        probe_->Signal(way.signal);
+      else
+        probe_->Send(way.keys);
+      probe_->WaitForExit();
+      EXPECT_EQ(probe_->Screen().Mode(kAltMode), terminal.after);
+    }
   }
 }
 

@@ -179,6 +179,7 @@ std::string ExitStatus::Describe() const {
 
 PtySession::PtySession(const SpawnOptions& options) : screen_(options.columns, options.rows) {
   if (options.argv.empty()) throw HarnessError("no program to run");
+  for (const ExtraMode& mode : options.modes) screen_.AddMode(mode);
   program_ = options.argv[0];
   master_fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_fd_ < 0) Throw("No pseudo-terminal can be had");

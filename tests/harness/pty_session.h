@@ -38,6 +38,8 @@ struct SpawnOptions {
   bool job_control = false;
   // A file for the program's standard input instead of the terminal ("/dev/null").
   std::string stdin_path;
+  // DEC private modes the terminal knows beside libvterm's (VtScreen::AddMode).
+  std::vector<ExtraMode> modes;
 };
 
 inline constexpr char kStoppedMarker[] = "[harness: the program stopped]\r\n";

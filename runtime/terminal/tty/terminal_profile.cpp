@@ -17,6 +17,13 @@ constexpr int kMaxEscDelayMs = 10000;
 // Button presses and releases (1000), drags (1002), in SGR form (1006); bracketed paste (2004).
 constexpr std::string_view kMouseAndPasteOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h";
 constexpr std::string_view kMouseAndPasteOff = "\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Alt+key as ESC and the key (xterm's 1036): by default xterm sends Alt+F as an 8-bit character,
+// which would type "æ" where the user meant a menu. The terminal is asked how its user had it
+// (DECRQM), to give that back; one that does not answer gets its default, off.
+constexpr int kAltSendsEscapeMode = 1036;
+constexpr std::string_view kAskAltSendsEscape = "\x1b[?1036$p";
+constexpr std::string_view kAltSendsEscapeOn = "\x1b[?1036h";
+constexpr std::string_view kAltSendsEscapeOff = "\x1b[?1036l";
 // A frame cut short by a signal may leave synchronized output on; the reset ends it first.
 constexpr std::string_view kEndSynchronized = "\x1b[?2026l";
 constexpr std::string_view kAttributesOff = "\x1b[0m";
@@ -72,11 +79,22 @@ TerminalProfile ProfileFor(std::string_view term, bool utf8) {
   profile.render.glyphs = utf8 ? GlyphSet::Utf8 : GlyphSet::Ascii;
   profile.render.hide_cursor = caps.hide_cursor;
   profile.render.show_cursor = caps.show_cursor;
-  profile.setup = caps.enter_alternate + std::string(kMouseAndPasteOn);
-  profile.reset = std::string(kEndSynchronized) + std::string(kMouseAndPasteOff) +
-                  std::string(kAttributesOff) + caps.show_cursor +
-                  (caps.leave_alternate.empty() ? std::string(kClearScreen) : caps.leave_alternate);
+  profile.query = std::string(kAskAltSendsEscape);
+  profile.setup =
+      caps.enter_alternate + std::string(kMouseAndPasteOn) + std::string(kAltSendsEscapeOn);
+  const std::string reset =
+      std::string(kEndSynchronized) + std::string(kMouseAndPasteOff) + std::string(kAttributesOff) +
+      caps.show_cursor +
+      (caps.leave_alternate.empty() ? std::string(kClearScreen) : caps.leave_alternate);
+  profile.reset = reset + std::string(kAltSendsEscapeOff);
+  profile.reset_alt_sent_escape = reset + std::string(kAltSendsEscapeOn);
   return profile;
+}
+
+std::optional<bool> AltSentEscape(const ModeReport& report) {
+  if (report.mode != kAltSendsEscapeMode) return std::nullopt;
+  // DECRPM: 1 set, 2 reset, 3 set for good, 4 reset for good, 0 not known (so off).
+  return report.state == 1 || report.state == 3;
 }
 
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {

@@ -32,14 +32,21 @@ std::atomic<bool> output_sent{false};
 int tty_fd = -1;
 int output_fd = -1;
 termios saved_modes{};
-char reset_bytes[kResetCapacity];
-std::size_t reset_length = 0;
+// Two copies of the reset string: a change fills the one not in use, then switches, so that a
+// handler running at any moment finds a whole one.
+struct ResetBytes {
+  char bytes[kResetCapacity];
+  std::size_t length = 0;
+};
+ResetBytes resets[2];
+std::atomic<int> current_reset{0};
 int wake_fd = -1;
 bool installed = false;
 struct sigaction previous_actions[NSIG];
 std::terminate_handler previous_terminate = nullptr;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "used inside signal handlers");
+static_assert(std::atomic<int>::is_always_lock_free, "used inside signal handlers");
 
 long MonotonicMs() {
   timespec now{};
@@ -70,6 +77,11 @@ void WriteBounded(int fd, const char* bytes, std::size_t length) {
   }
   // The open file is shared with the shell, which expects it as it was.
   if (made_non_blocking) fcntl(fd, F_SETFL, flags);
+}
+
+void StoreReset(int slot, std::string_view reset) {
+  resets[slot].length = std::min(reset.size(), kResetCapacity);
+  std::memcpy(resets[slot].bytes, reset.data(), resets[slot].length);
 }
 
 void SendWake(Wake reason) {
@@ -136,16 +148,24 @@ void ArmRestore(int tty, int output, const termios& saved, std::string_view rese
   tty_fd = tty;
   output_fd = output;
   saved_modes = saved;
-  reset_length = std::min(reset.size(), kResetCapacity);
-  std::memcpy(reset_bytes, reset.data(), reset_length);
+  StoreReset(current_reset, reset);
   output_sent = false;
   armed = true;
+}
+
+void ChangeReset(std::string_view reset) {
+  const int next = 1 - current_reset;
+  StoreReset(next, reset);
+  current_reset = next;
 }
 
 void RestoreTerminal() {
   if (!armed.exchange(false)) return;
   const int saved_errno = errno;
-  if (output_sent.exchange(false)) WriteBounded(output_fd, reset_bytes, reset_length);
+  if (output_sent.exchange(false)) {
+    const ResetBytes& reset = resets[current_reset];
+    WriteBounded(output_fd, reset.bytes, reset.length);
+  }
   tcsetattr(tty_fd, TCSANOW, &saved_modes);
   errno = saved_errno;
 }

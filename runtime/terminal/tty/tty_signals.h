@@ -18,6 +18,8 @@ enum class Wake : char {
 // a signal handler, does nothing when not armed, and never blocks for more than a moment on a
 // terminal that takes no output.
 void ArmRestore(int tty_fd, int output_fd, const termios& saved, std::string_view reset);
+// Replaces the reset string while armed, as when the terminal has told how it was set.
+void ChangeReset(std::string_view reset);
 void RestoreTerminal();
 bool RestoreArmed();
 // Called before output goes to the terminal: from then on the restore sends the reset string.

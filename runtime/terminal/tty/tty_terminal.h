@@ -49,6 +49,9 @@ class TtyTerminal final : public Terminal {
  private:
   // Takes the terminal: raw mode, the setup sequences, and everything drawn anew.
   void SetUp();
+  // The reset that gives the terminal back as it was found, as far as it has told.
+  const std::string& Reset() const;
+  void TakeModeReports();
   void CheckSize();
   void ShowAll();
   void Flush();
@@ -70,6 +73,8 @@ class TtyTerminal final : public Terminal {
   Screen screen_;
   std::optional<CellPosition> cursor_;
   bool have_screen_ = false;
+  bool asked_ = false;            // the profile's query sent
+  bool alt_sent_escape_ = false;  // the terminal's answer, or its default
   bool too_small_ = false;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
