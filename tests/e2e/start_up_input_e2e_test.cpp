@@ -27,6 +27,7 @@
 #include "tests/e2e/unprivileged.h"
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/file_compare.h"
 #include "tests/support/form_geometry.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
@@ -252,6 +253,27 @@ TEST_F(StartUpInputTest, AFolderOrAnUnreadableFileEndsWithTheErrorReport) {
     EXPECT_TRUE(modes.canonical && modes.echo && modes.signals) << "line discipline not restored";
     editor.reset();
   }
+}
+
+// Input from elsewhere than the terminal, as `tolvek-ship-editor < /dev/null`, would end before
+// the first key: the editor says so in one line and ends with 1, the terminal as it was.
+TEST_F(StartUpInputTest, InputThatIsNoTerminalIsToldInOneLineAndEndsWithOne) {
+  folder.Write("FLIGHT.OVL", tools::SampleOverlay(Release::V1_0, kSeed));
+  editor.emplace(harness::SpawnOptions{
+      .argv = {TOLVEK_EDITOR}, .working_directory = folder.path(), .stdin_path = "/dev/null"});
+  const harness::ExitStatus status = editor->WaitForExit();
+  EXPECT_EQ(status.ShellStatus(), 1) << status.Describe();
+  // That line and nothing else: the terminal was never taken.
+  EXPECT_TRUE(editor->Output() ==
+              "tolvek-ship-editor: Tolvek Ship Editor needs a terminal; its standard input is not "
+              "one\r\n")
+      << editor->Dump();
+  EXPECT_FALSE(editor->Screen().AlternateScreen());
+  const PtySession::LineModes modes = editor->Modes();
+  EXPECT_TRUE(modes.canonical && modes.echo && modes.signals) << "line discipline not restored";
+  EXPECT_EQ(
+      tests::FirstDifference(folder.Read("FLIGHT.OVL"), tools::SampleOverlay(Release::V1_0, kSeed)),
+      "");
 }
 
 // What in a terminal's input is neither an escape sequence of the kinds a renderer sends, nor a

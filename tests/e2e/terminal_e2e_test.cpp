@@ -23,10 +23,14 @@ constexpr int kStatusRow = 24;
 
 class ProbeTest : public testing::Test {
  protected:
-  void Start(std::vector<std::string> env = {}, bool job_control = false) {
-    probe_.emplace(harness::SpawnOptions{
-        .argv = {TERMINAL_PROBE}, .env = std::move(env), .job_control = job_control});
+  void Start(std::vector<std::string> env = {}, bool job_control = false,
+             std::vector<harness::ExtraMode> modes = {}) {
+    probe_.emplace(harness::SpawnOptions{.argv = {TERMINAL_PROBE},
+                                         .env = std::move(env),
+                                         .job_control = job_control,
+                                         .modes = std::move(modes)});
     probe_->WaitForRow(kStatusRow, "Ready");
+    events_ = 0;
   }
 
   // Sends bytes that make one event and waits until the probe has shown it.
@@ -85,7 +89,7 @@ TEST_F(ProbeTest, OtherTerminalsAndLocalesGetTheirForms) {
   const Case cases[] = {
       {"xterm, UTF-8", {}, "  ┌──┐ ╔══╗ ░▒▓█ ☺♥▲", 12, false, 9},
       {"an 8-colour terminal", {"TERM=linux"}, "  ┌──┐ ╔══╗ ░▒▓█ ☺♥▲", 4, true, 1},
-      {"a Latin-1 locale", {"LANG=de_DE.ISO-8859-1"}, "  +--+ +==+ #### o*^", 12, false, 9},
+      {"a Latin-1 locale", {"LANG=de_DE.ISO-8859-1"}, "  +--+ +==+ :%## o*^", 12, false, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -296,6 +300,64 @@ TEST_F(ProbeTest, EveryWayOutRestoresTheTerminal) {
     EXPECT_EQ(status.ShellStatus(), c.shell_status) << status.Describe();
     ExpectRestored(mark);
   }
+}
+
+// Alt goes as ESC and the key (xterm's mode 1036) while the probe runs, so that Alt+F is no
+// 8-bit character; every way out gives the terminal its user's setting back: the one it told
+// when asked, or its default where it answers no query.
+TEST_F(ProbeTest, AltSendsEscapeWhileRunningAndTheUsersSettingComesBack) {
+  constexpr int kAltMode = 1036;
+  struct Terminal {
+    std::string name;
+    harness::ExtraMode mode;
+    bool after;
+  };
+  const Terminal terminals[] = {
+      {"a terminal with it off", {kAltMode, false, true}, false},
+      {"a terminal its user set", {kAltMode, true, true}, true},
+      {"a terminal its user set that answers no query", {kAltMode, true, false}, false},
+  };
+  struct WayOut {
+    std::string name;
+    int signal;  // sent from outside, or 0
+    std::string keys;
+  };
+  const WayOut ways_out[] = {
+      {"quitting", 0, "\x11"},
+      {"SIGTERM", SIGTERM, ""},
+      {"a crash", 0, "\x13"},
+  };
+  for (const Terminal& terminal : terminals) {
+    for (const WayOut& way : ways_out) {
+      SCOPED_TRACE(terminal.name + ", " + way.name);
+      Start({}, false, {terminal.mode});
+      EXPECT_EQ(probe_->Screen().Mode(kAltMode), true) << "Alt not sent as ESC while running";
+      // A key typed after the terminal's answer: once it is shown, the answer was read.
+      ExpectEvent("a", "Key Char U+0061");
+      if (way.signal != 0)
+        probe_->Signal(way.signal);
+      else
+        probe_->Send(way.keys);
+      probe_->WaitForExit();
+      EXPECT_EQ(probe_->Screen().Mode(kAltMode), terminal.after);
+    }
+  }
+}
+
+// A terminal that reads nothing more, its buffer full and the probe blocked writing a frame, must
+// not keep SIGTERM from ending the probe: the way out gives up on the reset it cannot send, and
+// still puts the line discipline back.
+TEST_F(ProbeTest, SigtermEndsTheProbeWhileTheTerminalReadsNothing) {
+  Start();
+  probe_->StopReading();
+  // Each Ctrl+L draws the whole screen again: together far more than the terminal holds.
+  probe_->Send(std::string(1000, '\x0c'));
+  probe_->WaitUntilBlockedWriting();
+  probe_->Signal(SIGTERM);
+  const harness::ExitStatus status = probe_->WaitForExit();
+  EXPECT_EQ(status.ShellStatus(), 128 + SIGTERM) << status.Describe();
+  const PtySession::LineModes modes = probe_->Modes();
+  EXPECT_TRUE(modes.canonical && modes.echo && modes.signals) << "line discipline not restored";
 }
 
 TEST_F(ProbeTest, ClosedTerminalEndsAsAHangup) {

@@ -11,10 +11,11 @@
 namespace e2e {
 
 // What the terminal driver sends when it gives the terminal back: mouse reporting and bracketed
-// paste off, attributes reset, the cursor shown, the alternate screen left.
+// paste off, attributes reset, the cursor shown, the alternate screen left, and Alt as the
+// terminal's default (the harness's terminal does not know that mode, so it has no other).
 inline const std::vector<std::string> kResetSequences = {
     "\x1b[?1000l", "\x1b[?1002l", "\x1b[?1006l", "\x1b[?2004l",
-    "\x1b[0m",     "\x1b[?25h",   "\x1b[?1049l",
+    "\x1b[0m",     "\x1b[?25h",   "\x1b[?1049l", "\x1b[?1036l",
 };
 
 // The terminal as the program found it: the reset sequences sent since `mark`, the screen and

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "tests/harness/key_bytes.h"
 
@@ -82,6 +84,7 @@ int MsUntil(Clock::time_point deadline) {
 // What the child needs, made before fork: between fork and exec only async-signal-safe calls.
 struct ChildSetup {
   const char* slave_name;
+  const char* stdin_path;  // empty: the terminal
   const char* directory;
   char** argv;
   char** envp;
@@ -152,7 +155,14 @@ void WriteAll(int fd, const void* bytes, std::size_t length) {
   const int slave = open(setup.slave_name, O_RDWR);
   if (slave < 0) ReportFailure(setup.error_fd);
   ioctl(slave, TIOCSCTTY, 0);
-  dup2(slave, 0);
+  if (setup.stdin_path[0] == '\0') {
+    dup2(slave, 0);
+  } else {
+    const int input = open(setup.stdin_path, O_RDONLY);
+    if (input < 0) ReportFailure(setup.error_fd);
+    dup2(input, 0);
+    if (input != 0) close(input);
+  }
   dup2(slave, 1);
   dup2(slave, 2);
   if (slave > 2) close(slave);
@@ -169,6 +179,7 @@ std::string ExitStatus::Describe() const {
 
 PtySession::PtySession(const SpawnOptions& options) : screen_(options.columns, options.rows) {
   if (options.argv.empty()) throw HarnessError("no program to run");
+  for (const ExtraMode& mode : options.modes) screen_.AddMode(mode);
   program_ = options.argv[0];
   master_fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_fd_ < 0) Throw("No pseudo-terminal can be had");
@@ -196,8 +207,8 @@ PtySession::PtySession(const SpawnOptions& options) : screen_(options.columns, o
   pid_ = fork();
   if (pid_ < 0) Throw("Cannot fork");
   if (pid_ == 0)
-    RunChild({slave_name, options.working_directory.c_str(), argv.data(), envp.data(),
-              error_pipe[1], job_pipe[1]});
+    RunChild({slave_name, options.stdin_path.c_str(), options.working_directory.c_str(),
+              argv.data(), envp.data(), error_pipe[1], job_pipe[1]});
   reaped_pid_ = pid_;
   close(error_pipe[1]);
   if (options.job_control) {
@@ -228,6 +239,10 @@ PtySession::~PtySession() {
 
 bool PtySession::ReadOutput(int timeout_ms) {
   if (terminal_closed_) return false;
+  if (!reading_) {
+    poll(nullptr, 0, timeout_ms);
+    return true;
+  }
   pollfd ready{master_fd_, POLLIN, 0};
   const int events = poll(&ready, 1, timeout_ms);
   if (events < 0 && errno != EINTR) Throw("Cannot wait for the terminal");
@@ -252,7 +267,7 @@ void PtySession::Send(std::string_view bytes) {
   // Output is read while waiting to write, so that a program blocked on its output cannot
   // hold up its input.
   while (!bytes.empty()) {
-    pollfd ready{master_fd_, POLLIN | POLLOUT, 0};
+    pollfd ready{master_fd_, static_cast<short>(reading_ ? POLLIN | POLLOUT : POLLOUT), 0};
     const int events = poll(&ready, 1, kDeadlineMs);
     if (events < 0 && errno == EINTR) continue;
     if (events <= 0) Fail("the terminal to take input");
@@ -335,6 +350,26 @@ void PtySession::WaitForQuiet(int quiet_ms, int deadline_ms) {
     if (output_.size() == before) return;
   }
   Fail("the output to stop");
+}
+
+void PtySession::WaitUntilBlockedWriting(int deadline_ms) {
+  const std::string proc = "/proc/" + std::to_string(pid_);
+  const auto blocked = [&proc] {
+    // The state letter after the name in stat, and the number of the call it is in, in syscall.
+    std::ifstream stat(proc + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto after_name = line.rfind(") ");
+    if (after_name == std::string::npos || line[after_name + 2] != 'S') return false;
+    std::ifstream syscall(proc + "/syscall");
+    long number = -1;
+    return static_cast<bool>(syscall >> number) && number == SYS_write;
+  };
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadline_ms);
+  while (!blocked()) {
+    if (Clock::now() >= deadline) Fail("the program to block writing to the full terminal");
+    poll(nullptr, 0, kRecheckMs);
+  }
 }
 
 void PtySession::Resize(int columns, int rows) {

@@ -36,6 +36,10 @@ struct SpawnOptions {
   // Runs the program as a shell runs a foreground job, so that Ctrl+Z can stop it: then
   // kStoppedMarker appears on the terminal, and Signal(SIGCONT) continues it, as fg does.
   bool job_control = false;
+  // A file for the program's standard input instead of the terminal ("/dev/null").
+  std::string stdin_path;
+  // DEC private modes the terminal knows beside libvterm's (VtScreen::AddMode).
+  std::vector<ExtraMode> modes;
 };
 
 inline constexpr char kStoppedMarker[] = "[harness: the program stopped]\r\n";
@@ -107,6 +111,14 @@ class PtySession {
     return std::string_view(output_).substr(mark);
   }
 
+  // From StopReading on, the terminal reads none of the program's output, as a terminal that hangs
+  // does: once its buffer is full, the program's writes block. Waits then read nothing either,
+  // until ResumeReading.
+  void StopReading() { reading_ = false; }
+  void ResumeReading() { reading_ = true; }
+  // Waits, reading nothing, until the program sleeps in a write to the full terminal.
+  void WaitUntilBlockedWriting(int deadline_ms = kDeadlineMs);
+
   // Sets the terminal's size; the program gets SIGWINCH.
   void Resize(int columns, int rows);
   void Signal(int signal_number);
@@ -129,6 +141,7 @@ class PtySession {
   pid_t reaped_pid_ = -1;  // the child whose end is the program's: itself or its job's leader
   bool reaped_ = false;
   bool terminal_closed_ = false;
+  bool reading_ = true;
   ExitStatus status_;
   std::string output_;
   std::string program_;

@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include <charconv>
 #include <stdexcept>
 #include <utility>
 
@@ -67,6 +68,70 @@ VtScreen::~VtScreen() {
 void VtScreen::Feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
+  if (!extra_modes_.empty()) TrackModes(bytes);
+}
+
+void VtScreen::AddMode(const ExtraMode& mode) {
+  extra_modes_[mode.number] = mode;
+}
+
+std::optional<bool> VtScreen::Mode(int number) const {
+  const auto found = extra_modes_.find(number);
+  if (found == extra_modes_.end()) return std::nullopt;
+  return found->second.set;
+}
+
+void VtScreen::TrackModes(std::string_view bytes) {
+  constexpr std::size_t kLongest = 64;  // longer ones are none of ours
+  for (const char byte : bytes) {
+    if (byte == '\x1b') {
+      sequence_ = "\x1b";
+      continue;
+    }
+    if (sequence_.empty()) continue;
+    sequence_ += byte;
+    if (sequence_.size() == 2 && byte != '[') {
+      sequence_.clear();
+    } else if (sequence_.size() > 2 && byte >= 0x40 && byte <= 0x7e) {
+      ModeSequence(std::string_view(sequence_).substr(2, sequence_.size() - 3), byte);
+      sequence_.clear();
+    } else if (sequence_.size() > kLongest) {
+      sequence_.clear();
+    }
+  }
+}
+
+void VtScreen::ModeSequence(std::string_view parameters, char final) {
+  if (parameters.empty() || parameters[0] != '?') return;
+  parameters.remove_prefix(1);
+  const bool query = final == 'p' && !parameters.empty() && parameters.back() == '$';
+  if (query) parameters.remove_suffix(1);
+  if (!query && final != 'h' && final != 'l') return;
+  while (!parameters.empty()) {
+    int number = 0;
+    const auto [end, error] =
+        std::from_chars(parameters.data(), parameters.data() + parameters.size(), number);
+    if (error != std::errc()) return;
+    parameters.remove_prefix(static_cast<std::size_t>(end - parameters.data()));
+    if (!parameters.empty()) {
+      if (parameters[0] != ';') return;
+      parameters.remove_prefix(1);
+    }
+    const auto found = extra_modes_.find(number);
+    if (found == extra_modes_.end()) continue;
+    ExtraMode& mode = found->second;
+    if (!query) {
+      mode.set = final == 'h';
+      continue;
+    }
+    // libvterm has answered already, that it does not know the mode: this terminal's own
+    // answer, or none, stands in its place.
+    const std::string unknown = "\x1b[?" + std::to_string(number) + ";0$y";
+    if (const auto at = replies_.find(unknown); at != std::string::npos)
+      replies_.erase(at, unknown.size());
+    if (mode.answers)
+      replies_ += "\x1b[?" + std::to_string(number) + ';' + (mode.set ? '1' : '2') + "$y";
+  }
 }
 
 void VtScreen::Resize(int columns, int rows) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,16 @@ struct VtCell {
   bool reverse = false;
 };
 
+// A DEC private mode that the emulated terminal keeps beside libvterm's own: its value at the
+// start, which the program sets (CSI ? n h) and resets (CSI ? n l), and whether the terminal
+// answers the program's query of it (DECRQM, CSI ? n $ p). libvterm answers a query of a mode it
+// does not know as "not recognised"; a terminal that does not answer drops the query.
+struct ExtraMode {
+  int number = 0;
+  bool set = false;
+  bool answers = true;
+};
+
 struct VtCursor {
   int column = 0;  // from 0
   int row = 0;
@@ -37,6 +49,10 @@ class VtScreen {
 
   void Feed(std::string_view bytes);
   void Resize(int columns, int rows);
+
+  void AddMode(const ExtraMode& mode);
+  // The value of a mode added by AddMode; nothing for any other.
+  std::optional<bool> Mode(int number) const;
 
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
@@ -56,6 +72,10 @@ class VtScreen {
  private:
   friend struct VtCallbacks;
 
+  // Follows the program's DEC private mode sequences of the extra modes, whole across Feeds.
+  void TrackModes(std::string_view bytes);
+  void ModeSequence(std::string_view parameters, char final);
+
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int columns_;
@@ -64,6 +84,8 @@ class VtScreen {
   bool alternate_screen_ = false;
   int mouse_mode_ = 0;
   std::string replies_;
+  std::map<int, ExtraMode> extra_modes_;
+  std::string sequence_;  // an escape sequence begun but not ended, for TrackModes
 };
 
 }  // namespace harness

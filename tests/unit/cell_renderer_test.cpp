@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/screen/cp437.h"
+#include "runtime/screen/drawing.h"
 #include "runtime/terminal/vt/ascii_glyphs.h"
 #include "tests/harness/vt_screen.h"
 
@@ -259,9 +260,29 @@ TEST(CellRenderer, AsciiStandInsArePrintableAndFramesBecomePlusMinusBar) {
   const Case cases[] = {
       {0xda, '+'}, {0xbf, '+'}, {0xc0, '+'}, {0xd9, '+'}, {0xc4, '-'}, {0xb3, '|'},
       {0xc9, '+'}, {0xcd, '='}, {0xba, '|'}, {0xc5, '+'}, {0x82, 'e'}, {0x80, 'C'},
-      {0xdb, '#'}, {0xb0, '#'}, {0x1e, '^'}, {0x10, '>'}, {0x00, ' '}, {'A', 'A'},
+      {0xdb, '#'}, {0xb0, ':'}, {0x1e, '^'}, {0x10, '>'}, {0x00, ' '}, {'A', 'A'},
   };
   for (const Case& c : cases) EXPECT_EQ(AsciiGlyph(c.byte), c.ascii) << "byte " << int(c.byte);
+}
+
+// A scroll bar as a list box draws one, a light-shade track with a block for its thumb, beside
+// a desktop filled with the light shade: in ASCII the thumb must still stand out of its track,
+// and the desktop must not be a wall of the thumb's character.
+TEST(CellRenderer, AsciiScrollBarThumbStandsOutOfItsTrackAndTheDesktop) {
+  constexpr int kBarColumn = 40;
+  constexpr int kThumbRow = 6;
+  Screen screen;
+  screen.Fill(0, 0, kScreenColumns, kScreenRows, Cell{glyph::kLightShade, 7, 1});
+  screen.Fill(kBarColumn, 2, 1, 10, Cell{glyph::kLightShade, 0, 7});
+  screen.Put(kBarColumn, kThumbRow, Cell{glyph::kBlock, 0, 7});
+  harness::VtScreen vt(kScreenColumns, kScreenRows);
+  vt.Feed(CellRenderer({.glyphs = GlyphSet::Ascii}).Render(screen, std::nullopt));
+  const std::string thumb = vt.At(kBarColumn, kThumbRow).text;
+  const std::string track = vt.At(kBarColumn, kThumbRow + 1).text;
+  const std::string desktop = vt.At(0, 0).text;
+  EXPECT_NE(thumb, track);
+  EXPECT_NE(desktop, thumb);
+  EXPECT_NE(desktop, " ") << "the desktop fill vanished";
 }
 
 TEST(CellRenderer, RepaintsWholeOnlyAtTheStartAndWhenInvalidated) {

@@ -20,6 +20,10 @@ void PrintTo(const MouseEvent& m, std::ostream* os) {
       << '}';
 }
 
+void PrintTo(const ModeReport& report, std::ostream* os) {
+  *os << "ModeReport{" << report.mode << ", " << report.state << '}';
+}
+
 namespace {
 
 using Events = std::vector<InputEvent>;
@@ -168,6 +172,41 @@ TEST(InputDecoder, ASequenceSplitAnywhereMakesTheSameEvents) {
     for (char c : input) bytes.emplace_back(1, c);
     EXPECT_EQ(Decode(bytes, {}, true), whole)
         << testing::PrintToString(input) << " a byte at a time";
+  }
+}
+
+// A terminal's answers to mode queries come apart from the keys around them, whole however the
+// bytes are split; anything like one that is not one is dropped as before.
+TEST(InputDecoder, ModeReportsComeApartFromTheKeys) {
+  struct ReportCase {
+    std::string bytes;
+    std::vector<ModeReport> reports;
+    Events events;
+  };
+  const ReportCase cases[] = {
+      {"\x1b[?1036;1$y", {{1036, 1}}, {}},
+      {"a\x1b[?1036;2$yb", {{1036, 2}}, {Ch('a'), Ch('b')}},
+      {"\x1b[?1036;0$y\x1b[?2004;4$y", {{1036, 0}, {2004, 4}}, {}},
+      {"\x1b[200~\x1b[?1036;3$yx\x1b[201~", {{1036, 3}}, {Ch('x')}},  // inside a paste
+      {"\x1b[?1036$ya", {}, {Ch('a')}},                               // no state
+      {"\x1b[1036;1$ya", {}, {Ch('a')}},                              // an ANSI mode's form
+      {"\x1b[?1036;1ya", {}, {Ch('a')}},                              // no '$'
+      {"\x1b[?1036;1$", {}, {}},                                      // cut short
+  };
+  for (const ReportCase& c : cases) {
+    for (std::size_t at = 0; at < c.bytes.size(); ++at) {
+      SCOPED_TRACE(testing::PrintToString(c.bytes) + " split at " + std::to_string(at));
+      InputDecoder decoder;
+      decoder.Feed(c.bytes.substr(0, at), kStart);
+      decoder.Feed(c.bytes.substr(at), kStart);
+      decoder.Expire(kStart + 100000);
+      Events events;
+      while (auto event = decoder.Next()) events.push_back(*event);
+      std::vector<ModeReport> reports;
+      while (auto report = decoder.NextModeReport()) reports.push_back(*report);
+      EXPECT_EQ(reports, c.reports);
+      EXPECT_EQ(events, c.events);
+    }
   }
 }
 

@@ -46,6 +46,35 @@ TEST(TerminalProfile, SetUpAndResetUndoEachOther) {
   EXPECT_NE(linux_console.reset.find("\x1b[2J"), std::string::npos);
 }
 
+// Alt goes as ESC and the key while the editor runs; the terminal is asked first how its user had
+// it, and the reset gives that back: set when it answered so, else the default, reset.
+TEST(TerminalProfile, AltSendsEscapeWhileTakenAndAsItWasAfter) {
+  for (const char* term : {"xterm-256color", "linux", "no-such-terminal"}) {
+    SCOPED_TRACE(term);
+    const TerminalProfile profile = ProfileFor(term, true);
+    EXPECT_EQ(profile.query, "\x1b[?1036$p");
+    EXPECT_NE(profile.setup.find("\x1b[?1036h"), std::string::npos);
+    EXPECT_NE(profile.reset.find("\x1b[?1036l"), std::string::npos);
+    EXPECT_EQ(profile.reset.find("\x1b[?1036h"), std::string::npos);
+    EXPECT_NE(profile.reset_alt_sent_escape.find("\x1b[?1036h"), std::string::npos);
+    EXPECT_EQ(profile.reset_alt_sent_escape.find("\x1b[?1036l"), std::string::npos);
+    // Everything else is given back alike.
+    std::string alike = profile.reset_alt_sent_escape;
+    alike.replace(alike.find("\x1b[?1036h"), 8, "\x1b[?1036l");
+    EXPECT_EQ(alike, profile.reset);
+  }
+  struct Case {
+    ModeReport report;
+    std::optional<bool> sent;
+  };
+  const Case cases[] = {
+      {{1036, 1}, true},  {{1036, 3}, true},  {{1036, 2}, false},
+      {{1036, 4}, false}, {{1036, 0}, false}, {{2004, 1}, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AltSentEscape(c.report), c.sent) << c.report.mode << ';' << c.report.state;
+}
+
 TEST(TerminalProfile, LocaleDecidesUtf8FromTheFirstVariableSet) {
   struct Case {
     const char* lc_all;

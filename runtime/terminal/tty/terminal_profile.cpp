@@ -66,13 +66,23 @@ TerminalProfile ProfileFor(std::string_view term, bool utf8) {
   profile.render.glyphs = utf8 ? GlyphSet::Utf8 : GlyphSet::Ascii;
   profile.render.hide_cursor = caps.hide_cursor;
   profile.render.show_cursor = caps.show_cursor;
-  profile.setup = caps.enter_alternate + std::string(esc::kMouseAndPasteOn);
+  profile.query = std::string(esc::kAskAltSendsEscape);
+  profile.setup = caps.enter_alternate + std::string(esc::kMouseAndPasteOn) +
+                  std::string(esc::kAltSendsEscapeOn);
   // A frame cut short by a signal may leave synchronized output on; the reset ends it first.
-  profile.reset =
+  const std::string reset =
       std::string(esc::kEndSynchronized) + std::string(esc::kMouseAndPasteOff) +
       std::string(esc::kAttributesOff) + caps.show_cursor +
       (caps.leave_alternate.empty() ? std::string(esc::kHomeAndClear) : caps.leave_alternate);
+  profile.reset = reset + std::string(esc::kAltSendsEscapeOff);
+  profile.reset_alt_sent_escape = reset + std::string(esc::kAltSendsEscapeOn);
   return profile;
+}
+
+std::optional<bool> AltSentEscape(const ModeReport& report) {
+  if (report.mode != esc::kAltSendsEscapeMode) return std::nullopt;
+  // DECRPM: 1 set, 2 reset, 3 set for good, 4 reset for good, 0 not known (so off).
+  return report.state == 1 || report.state == 3;
 }
 
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {

@@ -1,17 +1,26 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "runtime/terminal/vt/cell_renderer.h"
+#include "runtime/terminal/vt/input_decoder.h"
 
 namespace rt {
 
 // What the driver sends to a kind of terminal, found from its terminfo entry and the locale.
 struct TerminalProfile {
   RenderOptions render;
-  std::string setup;  // takes the terminal: alternate screen, mouse reporting, bracketed paste
-  std::string reset;  // gives it back: everything `setup` and the frames changed, undone
+  // Asks, once before the first `setup`, how the terminal's user had Alt: the answer, if the
+  // terminal gives one, is a mode report that AltSentEscape reads.
+  std::string query;
+  // Takes the terminal: alternate screen, mouse reporting, bracketed paste, Alt sent as ESC.
+  std::string setup;
+  // Gives it back: everything `setup` and the frames changed, undone, and Alt as the terminal
+  // has it by default; the second for a terminal that told it sent Alt as ESC already.
+  std::string reset;
+  std::string reset_alt_sent_escape;
 };
 
 // The profile for the terminal type `term` (the TERM variable), reading its terminfo entry; an
@@ -21,6 +30,10 @@ TerminalProfile ProfileFor(std::string_view term, bool utf8);
 // Whether plain xterm and its kin count as 16-colour terminals, whatever their entry says:
 // nearly every emulator that calls itself so shows 16.
 bool NamedSixteenColour(std::string_view term);
+
+// Whether the terminal sent Alt as ESC before `setup`, from its answer to `query`; nothing for a
+// report of another mode.
+std::optional<bool> AltSentEscape(const ModeReport& report);
 
 // Whether the locale, from LC_ALL, LC_CTYPE and LANG (the first one set wins), encodes UTF-8.
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);

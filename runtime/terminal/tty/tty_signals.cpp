@@ -1,8 +1,12 @@
 #include "runtime/terminal/tty/tty_signals.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -19,31 +23,65 @@ constexpr std::array kTerminating = {
 constexpr std::array kWaking = {SIGCONT, SIGWINCH};
 
 constexpr std::size_t kResetCapacity = 512;
+// How long the way out waits for a terminal that takes no output: one that is not read (its
+// buffer full) must not keep the process from ending.
+constexpr long kResetWriteMs = 200;
 
 std::atomic<bool> armed{false};
 std::atomic<bool> output_sent{false};
 int tty_fd = -1;
 int output_fd = -1;
 termios saved_modes{};
-char reset_bytes[kResetCapacity];
-std::size_t reset_length = 0;
+// Two copies of the reset string: a change fills the one not in use, then switches, so that a
+// handler running at any moment finds a whole one.
+struct ResetBytes {
+  char bytes[kResetCapacity];
+  std::size_t length = 0;
+};
+ResetBytes resets[2];
+std::atomic<int> current_reset{0};
 int wake_fd = -1;
 bool installed = false;
 struct sigaction previous_actions[NSIG];
 std::terminate_handler previous_terminate = nullptr;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "used inside signal handlers");
+static_assert(std::atomic<int>::is_always_lock_free, "used inside signal handlers");
 
-void WriteFully(int fd, const char* bytes, std::size_t length) {
+long MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// Writes what the terminal takes within kResetWriteMs, never blocking past that; the rest is
+// lost, as nothing better can be done on the way out.
+void WriteBounded(int fd, const char* bytes, std::size_t length) {
+  const int flags = fcntl(fd, F_GETFL);
+  const bool made_non_blocking =
+      flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+  const long deadline = MonotonicMs() + kResetWriteMs;
   while (length > 0) {
     const ssize_t written = write(fd, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // nothing better to do on the way out
+    if (written > 0) {
+      bytes += written;
+      length -= static_cast<std::size_t>(written);
+      continue;
     }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN) break;
+    const long left = deadline - MonotonicMs();
+    if (left <= 0) break;
+    pollfd ready{fd, POLLOUT, 0};
+    if (poll(&ready, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
   }
+  // The open file is shared with the shell, which expects it as it was.
+  if (made_non_blocking) fcntl(fd, F_SETFL, flags);
+}
+
+void StoreReset(int slot, std::string_view reset) {
+  resets[slot].length = std::min(reset.size(), kResetCapacity);
+  std::memcpy(resets[slot].bytes, reset.data(), resets[slot].length);
 }
 
 void SendWake(Wake reason) {
@@ -110,16 +148,24 @@ void ArmRestore(int tty, int output, const termios& saved, std::string_view rese
   tty_fd = tty;
   output_fd = output;
   saved_modes = saved;
-  reset_length = std::min(reset.size(), kResetCapacity);
-  std::memcpy(reset_bytes, reset.data(), reset_length);
+  StoreReset(current_reset, reset);
   output_sent = false;
   armed = true;
+}
+
+void ChangeReset(std::string_view reset) {
+  const int next = 1 - current_reset;
+  StoreReset(next, reset);
+  current_reset = next;
 }
 
 void RestoreTerminal() {
   if (!armed.exchange(false)) return;
   const int saved_errno = errno;
-  if (output_sent.exchange(false)) WriteFully(output_fd, reset_bytes, reset_length);
+  if (output_sent.exchange(false)) {
+    const ResetBytes& reset = resets[current_reset];
+    WriteBounded(output_fd, reset.bytes, reset.length);
+  }
   tcsetattr(tty_fd, TCSANOW, &saved_modes);
   errno = saved_errno;
 }

@@ -15,8 +15,11 @@ enum class Wake : char {
 // The one way back to the terminal as it was found, shared by every exit: normal restore,
 // destructor, std::terminate, terminating signals and stops. It writes the precomputed reset
 // string (once any output was sent) and puts the saved line discipline back; it is safe inside
-// a signal handler and does nothing when not armed.
+// a signal handler, does nothing when not armed, and never blocks for more than a moment on a
+// terminal that takes no output.
 void ArmRestore(int tty_fd, int output_fd, const termios& saved, std::string_view reset);
+// Replaces the reset string while armed, as when the terminal has told how it was set.
+void ChangeReset(std::string_view reset);
 void RestoreTerminal();
 bool RestoreArmed();
 // Called before output goes to the terminal: from then on the restore sends the reset string.

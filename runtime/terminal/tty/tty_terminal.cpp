@@ -55,11 +55,18 @@ std::string Replace(std::string text, std::string_view name, std::string_view va
 
 }  // namespace
 
+std::string TtyTerminal::NoTerminal(std::string_view program_title) {
+  if (!isatty(STDOUT_FILENO)) return std::string(program_title) + " needs a terminal";
+  // Input that is not the terminal, as from /dev/null, would end before the first key.
+  if (!isatty(STDIN_FILENO))
+    return std::string(program_title) + " needs a terminal; its standard input is not one";
+  return "";
+}
+
 TtyTerminal::TtyTerminal(std::string program_title) : title_(std::move(program_title)) {
   if (instance_alive.exchange(true)) throw RuntimeError("The terminal is in use already");
   try {
-    if (!isatty(output_fd_)) throw RuntimeError(title_ + " needs a terminal");
-    tty_fd_ = isatty(input_fd_) ? input_fd_ : output_fd_;
+    if (const std::string why = NoTerminal(title_); !why.empty()) throw RuntimeError(why);
     if (tcgetattr(tty_fd_, &original_) != 0) Fail("Cannot read the terminal's modes");
     const bool utf8 =
         LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
@@ -109,10 +116,26 @@ void TtyTerminal::SetUp() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   SetModes(tty_fd_, raw, TCSANOW);
-  tty::ArmRestore(tty_fd_, output_fd_, original_, profile_.reset);
+  tty::ArmRestore(tty_fd_, output_fd_, original_, Reset());
+  // Asked once: after a stop the terminal is as it was first found.
+  if (!asked_) output_ += profile_.query;
+  asked_ = true;
   output_ += profile_.setup;
   CheckSize();
   ShowAll();
+}
+
+const std::string& TtyTerminal::Reset() const {
+  return alt_sent_escape_ ? profile_.reset_alt_sent_escape : profile_.reset;
+}
+
+void TtyTerminal::TakeModeReports() {
+  while (const std::optional<ModeReport> report = decoder_.NextModeReport()) {
+    if (const std::optional<bool> sent = AltSentEscape(*report)) {
+      alt_sent_escape_ = *sent;
+      if (tty::RestoreArmed()) tty::ChangeReset(Reset());
+    }
+  }
 }
 
 void TtyTerminal::CheckSize() {
@@ -250,9 +273,10 @@ std::optional<InputEvent> TtyTerminal::Read(int timeout_ms) {
     if (ready[0].revents != 0) {
       char bytes[4096];
       const ssize_t got = read(input_fd_, bytes, sizeof bytes);
-      if (got > 0)
+      if (got > 0) {
         decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)), NowMs());
-      else if (got == 0 || errno == EIO)
+        TakeModeReports();
+      } else if (got == 0 || errno == EIO)
         HangUp();
       else if (errno != EINTR && errno != EAGAIN)
         Fail("Cannot read the terminal");

@@ -23,8 +23,8 @@ namespace rt {
 // One at a time per process: the signal handlers are process-wide.
 class TtyTerminal final : public Terminal {
  public:
-  // `program_title` names the program in the size message. Throws RuntimeError when standard
-  // output is not a terminal.
+  // `program_title` names the program in the size message. Throws RuntimeError with the text
+  // of NoTerminal when standard input or output is not a terminal.
   explicit TtyTerminal(std::string program_title);
   ~TtyTerminal() override;
   TtyTerminal(const TtyTerminal&) = delete;
@@ -39,12 +39,19 @@ class TtyTerminal final : public Terminal {
   bool Interactive() const override;
   void WaitForKey() override;
 
+  // Why this process cannot have a TtyTerminal, in one line naming the program; empty when both
+  // standard input and output are terminals, as they must be.
+  static std::string NoTerminal(std::string_view program_title);
+
   // The message shown on a terminal of this size: the longest form that fits its width.
   static std::string SizeMessage(std::string_view program_title, int columns, int rows);
 
  private:
   // Takes the terminal: raw mode, the setup sequences, and everything drawn anew.
   void SetUp();
+  // The reset that gives the terminal back as it was found, as far as it has told.
+  const std::string& Reset() const;
+  void TakeModeReports();
   void CheckSize();
   void ShowAll();
   void Flush();
@@ -55,7 +62,7 @@ class TtyTerminal final : public Terminal {
   std::string title_;
   int input_fd_ = 0;
   int output_fd_ = 1;
-  int tty_fd_ = 0;  // whose line discipline is set: standard input if a terminal, else output
+  int tty_fd_ = 0;  // whose line discipline is set
   termios original_{};
   TerminalProfile profile_;
   CellRenderer renderer_;
@@ -66,6 +73,8 @@ class TtyTerminal final : public Terminal {
   Screen screen_;
   std::optional<CellPosition> cursor_;
   bool have_screen_ = false;
+  bool asked_ = false;            // the profile's query sent
+  bool alt_sent_escape_ = false;  // the terminal's answer, or its default
   bool too_small_ = false;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;

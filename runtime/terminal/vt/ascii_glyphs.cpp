@@ -13,7 +13,7 @@ constexpr std::string_view kHigh =
     "CueaaaaceeeiiiAA"   // 128: accented letters
     "EaAooouuyOUcLYPf"   // 144
     "aiounNao?--%%!<>"   // 160
-    "###|++++++|+++++"   // 176: shades, single and double frame pieces
+    ":%#|++++++|+++++"   // 176: shades, light to dark; single and double frame pieces
     "++++-++++++++=++"   // 192
     "+++++++++++#####"   // 208: frame pieces, blocks
     "aBGpSsutFTOd8fen"   // 224: Greek letters and signs

@@ -26,6 +26,13 @@ inline constexpr std::string_view kMouseAndPasteOn =
     "\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h";
 inline constexpr std::string_view kMouseAndPasteOff =
     "\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Alt+key as ESC and the key (xterm's 1036): by default xterm sends Alt+F as an 8-bit character,
+// which would type "æ" where the user meant a menu. The terminal is asked how its user had it
+// (DECRQM), to give that back; one that does not answer gets its default, off.
+inline constexpr int kAltSendsEscapeMode = 1036;
+inline constexpr std::string_view kAskAltSendsEscape = "\x1b[?1036$p";
+inline constexpr std::string_view kAltSendsEscapeOn  = "\x1b[?1036h";
+inline constexpr std::string_view kAltSendsEscapeOff = "\x1b[?1036l";
 
 // The finals of the cursor moves that take a count: CSI n <final>.
 inline constexpr char kCursorUp = 'A';       // CUU

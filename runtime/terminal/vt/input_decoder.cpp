@@ -136,6 +136,13 @@ std::optional<InputEvent> InputDecoder::Next() {
   return event;
 }
 
+std::optional<ModeReport> InputDecoder::NextModeReport() {
+  if (mode_reports_.empty()) return std::nullopt;
+  const ModeReport report = mode_reports_.front();
+  mode_reports_.pop_front();
+  return report;
+}
+
 void InputDecoder::Emit(KeyEvent key) {
   if (!in_paste_) {
     events_.push_back(key);
@@ -281,7 +288,18 @@ std::size_t InputDecoder::DecodePlain(std::string_view bytes, bool expired, bool
   return step.length;
 }
 
+bool InputDecoder::TakeModeReport(std::string_view parameters, char final) {
+  if (final != 'y' || parameters.size() < 2 || parameters.front() != '?' ||
+      parameters.back() != '$')
+    return false;
+  const auto numbers = Numbers(parameters.substr(1, parameters.size() - 2));
+  if (!numbers || numbers->size() != 2) return false;
+  mode_reports_.push_back({(*numbers)[0], (*numbers)[1]});
+  return true;
+}
+
 void InputDecoder::CsiEvent(std::string_view parameters, char final) {
+  if (TakeModeReport(parameters, final)) return;
   if (!parameters.empty() && parameters[0] == '<') {
     SgrMouse(parameters, final);
     return;

@@ -10,6 +10,14 @@
 
 namespace rt {
 
+// A terminal's answer to a query of one of its DEC private modes (DECRPM, CSI ? mode ; state $ y):
+// state 1 set, 2 reset, 3 set for good, 4 reset for good, 0 not known.
+struct ModeReport {
+  int mode = 0;
+  int state = 0;
+  friend bool operator==(const ModeReport&, const ModeReport&) = default;
+};
+
 struct DecoderOptions {
   // How long an ESC waits for what may follow: after it, ESC stays a key of its own.
   int esc_delay_ms = 25;
@@ -19,7 +27,8 @@ struct DecoderOptions {
 
 // Turns the bytes a terminal sends into key and mouse events: characters, control keys, CSI and
 // SS3 sequences of cursor, editing and function keys with their modifiers, Alt as an ESC prefix,
-// SGR mouse reports and bracketed paste (whose text arrives as characters only). Bytes that may
+// SGR mouse reports and bracketed paste (whose text arrives as characters only); the terminal's
+// answers to mode queries come apart from the events. Bytes that may
 // be the start of a sequence are held until the rest comes or the ESC delay runs out, so a
 // sequence split across reads never turns into stray keys; broken and unknown sequences are
 // dropped whole.
@@ -40,6 +49,9 @@ class InputDecoder {
   // The next decoded event, oldest first.
   std::optional<InputEvent> Next();
 
+  // The next mode report that came, oldest first.
+  std::optional<ModeReport> NextModeReport();
+
   // Sequences longer than this are garbage, skipped up to their final byte.
   static constexpr std::size_t kMaxSequence = 64;
 
@@ -53,6 +65,8 @@ class InputDecoder {
   std::size_t DecodeSs3(std::string_view bytes, bool expired);
   std::size_t DecodePlain(std::string_view bytes, bool expired, bool alt);
   void CsiEvent(std::string_view parameters, char final);
+  // A DECRPM: true when the parameters and final byte make one, taken.
+  bool TakeModeReport(std::string_view parameters, char final);
   void SgrMouse(std::string_view parameters, char final);
   // A mouse report: xterm's button code, the cell from 0, and whether a button went up.
   void Mouse(int code, int column, int row, bool release);
@@ -66,6 +80,7 @@ class InputDecoder {
   bool in_paste_ = false;
   bool skipping_sequence_ = false;  // inside an overlong sequence, until its final byte
   std::deque<InputEvent> events_;
+  std::deque<ModeReport> mode_reports_;
 };
 
 }  // namespace rt
