@@ -1,5 +1,6 @@
 #include "runtime/base/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -316,6 +317,33 @@ TEST_F(FileTableTest, ReservingRoomPastTheFileSizeLimitIsDiskFull) {
   });
   EXPECT_EQ(outcome, "no error, Disk full");
   EXPECT_EQ(folder.Read("FLIGHT.OVL"), std::string(90, 'a'));
+}
+
+// Room reserved in a hole of a sparse file is taken on the disk, and the file keeps its size.
+TEST_F(FileTableTest, ReservingRoomAllocatesAHoleOnTheDisk) {
+  constexpr off_t kSize = off_t{1} << 20;
+  folder.Write("FLIGHT.OVL", "");
+  ASSERT_EQ(::truncate(path.c_str(), kSize), 0);
+  {
+    const int probe = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(probe, 0);
+    const int allocated = ::fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 1);
+    const int error = errno;
+    ::close(probe);
+    if (allocated != 0 && error == EOPNOTSUPP) GTEST_SKIP() << "the file system cannot allocate";
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    ASSERT_EQ(::truncate(path.c_str(), kSize), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  files.OpenBinary(path, 1);
+  files.Reserve(1, 500001, 64 * 1024);
+  files.CloseAllFiles();
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, kSize);
+  EXPECT_GE(after.st_blocks - before.st_blocks, 128) << "blocks of 512 bytes";
+  EXPECT_EQ(folder.Read("FLIGHT.OVL"), std::string(kSize, '\0'));
 }
 
 std::vector<std::string> Names(const tests::ScratchFolder& folder) {
