@@ -16,7 +16,8 @@
 //   3. if those differ from `expected` (what the caller last loaded from it or saved into it),
 //      another program has changed the file since: nothing is written, and the result says so
 //      and holds what the file's fields hold now. To write over them after all, call again with
-//      that as `expected`. Without `expected` (the caller cannot know what the file holds, after
+//      that as `expected` (the editor asks the user first; the command line refuses, saying
+//      so). Without `expected` (the caller cannot know what the file holds, after
 //      a save that failed part-way) the file is written whatever it holds;
 //   4. unless options.backup is false, and if the table changes any byte, makes sure the file
 //      has a backup beside it, kBackupSuffix appended to its name: a whole copy, flushed to the
