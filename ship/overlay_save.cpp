@@ -71,7 +71,7 @@ SaveResult SaveOverlay(rt::FileTable& files, const std::string& path, Release re
   try {
     files.Close(number);
   } catch (const rt::RuntimeError& error) {
-    // Everything was written and flushed before the close, so the file holds the table.
+    // After the flush a close should not fail; when it does, nothing is claimed of the file.
     throw SaveFailure(error.what(), !result.saved);
   }
   return result;
