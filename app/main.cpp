@@ -19,8 +19,9 @@ constexpr const char* kProgram = "tolvek-ship-editor";
 constexpr const char* kFileName = "FLIGHT.OVL";  // always the one in the current folder
 
 constexpr const char* kUsage =
-    "usage: tolvek-ship-editor [--dump | --help | --version]\n"
+    "usage: tolvek-ship-editor [--no-backup | --dump | --help | --version]\n"
     "Edits the table of ship types in FLIGHT.OVL in the current folder.\n"
+    "  --no-backup  edit without first copying FLIGHT.OVL to FLIGHT.OVL.orig\n"
     "  --dump     print that table as CSV; the file is only read\n"
     "  --help     print this help\n"
     "  --version  print the version\n";
@@ -66,7 +67,7 @@ int Dump() {
 
 // The editor on this process's terminal. An error the editor reports itself (a file error at
 // start-up) ends it with its exit code; one before the terminal is taken is a plain message.
-int EditOverlay() {
+int EditOverlay(bool backup) {
   // A save past a file-size limit then fails with "Disk full", told in a box with every edit
   // kept, instead of the signal ending the editor.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -78,12 +79,14 @@ int EditOverlay() {
     return 1;
   }
   editor::Editor editor(*terminal, kFileName);
+  editor.data().save_options.backup = backup;
   return editor.Run();
 }
 
 int Run(int argc, char** argv) {
   const std::string_view option = argc == 2 ? argv[1] : "";
-  if (argc == 1) return EditOverlay();
+  if (argc == 1) return EditOverlay(true);
+  if (option == "--no-backup") return EditOverlay(false);
   if (option == "--dump") return Dump();
   if (option == "--help") return Print(kUsage);
   if (option == "--version") return Print(std::string(kProgram) + " " + TOLVEK_VERSION + "\n");

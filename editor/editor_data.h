@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "runtime/base/files.h"
 #include "runtime/forms/forms_runtime.h"
+#include "ship/overlay_save.h"
 #include "ship/ship_table.h"
 
 namespace editor {
@@ -20,7 +22,11 @@ struct EditorData {
   std::string overlay_path;
   rt::FileTable files;
   ship::ShipData ship;
-  ship::ShipTable as_saved;  // as last loaded or saved
+  ship::ShipTable as_saved;  // as last loaded or saved, to tell unsaved changes
+  // What the file's table held when last loaded or saved, to tell a change by another program;
+  // empty after a save that failed part-way, when nobody knows.
+  std::optional<ship::ShipTable> on_disk;
+  ship::SaveOptions save_options;
   std::array<std::string, kShipBoxCount> shown_ship_texts;
   std::array<std::string, kSlotBoxCount> shown_slot_texts;
 };

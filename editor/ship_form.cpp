@@ -1,6 +1,7 @@
 #include "editor/ship_form.h"
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,11 +13,11 @@
 #include "editor/weapons_form.h"
 #include "runtime/base/files.h"
 #include "runtime/base/runtime_error.h"
-#include "runtime/base/signal_block.h"
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
 #include "runtime/screen/colour_scheme.h"
 #include "ship/overlay_io.h"
+#include "ship/overlay_save.h"
 #include "ship/ship_table.h"
 
 namespace editor {
@@ -200,6 +201,7 @@ void ReadOverlay(rt::Runtime& runtime) {
   data.ship.release = ship::DetectRelease(data.files, number);
   TellRelease(runtime, data.ship.release);
   if (data.ship.release) ship::LoadTable(data.files, number, *data.ship.release, data.ship.table);
+  data.on_disk = data.ship.table;
   data.files.CloseAllFiles();
   data.as_saved = data.ship.table;
   if (!data.ship.release) {
@@ -240,32 +242,33 @@ void LbShipsGotFocus(rt::Runtime& runtime) {
                       Data(runtime).ship.current_ship);
 }
 
-// Writes the table back, in place. A failure is told in a message box and loses nothing: the
-// table and the boxes stay as they are, to be saved again once the cause is mended.
+// Writes the table back, in place, unless another program has changed the file since it was
+// loaded or saved and the user would rather keep that. A failure is told in a message box and
+// loses nothing: the table and the boxes stay as they are, to be saved again once the cause is
+// mended.
 void WriteTable(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
-  const int number = data.files.NextFileNumber();
-  bool written = false;
+  std::optional<ship::ShipTable> expected = data.on_disk;
   try {
-    data.files.OpenForSave(data.overlay_path, number);
-    {
-      // A signal that comes meanwhile takes effect once every write is made and flushed to the
-      // disk by the close, so that the file is either as it was or wholly saved, on the disk too.
-      rt::SignalBlock block;
-      ship::SaveTable(data.files, number, *data.ship.release, data.ship.table);
-      written = true;
-      data.files.CloseAllFiles();
+    for (;;) {
+      const ship::SaveResult result =
+          ship::SaveOverlay(data.files, data.overlay_path, *data.ship.release, data.ship.table,
+                            expected, data.save_options);
+      if (result.saved) break;
+      const int answer = runtime.MessageBox(
+          "FLIGHT.OVL was changed by another program\rsince it was loaded.\r\rSave your changes "
+          "over it?",
+          kConfirmBox, kSaveTitle);
+      if (answer != rt::kAnswerYes) return;
+      expected = result.on_disk;
     }
+    data.on_disk = data.ship.table;
     data.as_saved = data.ship.table;
-  } catch (const rt::RuntimeError& error) {
-    written = written || data.files.Written(number);
-    std::string message = error.what();
-    try {
-      data.files.CloseAllFiles();
-    } catch (const rt::RuntimeError& close_error) {
-      message += std::string(kCr) + close_error.what();
-    }
-    message += written ? "\rFLIGHT.OVL may be partly written." : "\rFLIGHT.OVL was not changed.";
+  } catch (const ship::SaveFailure& failure) {
+    if (!failure.FileUnchanged()) data.on_disk.reset();
+    std::string message = failure.what();
+    message += failure.FileUnchanged() ? "\rFLIGHT.OVL was not changed."
+                                       : "\rFLIGHT.OVL may be partly written.";
     runtime.MessageBox(message + "\rYour changes are kept: you can save again.", kNoticeBox,
                        kSaveTitle);
   }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "runtime/base/files.h"
+#include "runtime/base/runtime_error.h"
 #include "ship/ship_table.h"
 
 // Recognising the release of an open FLIGHT.OVL, reading its ship table and writing it back.
@@ -22,11 +24,33 @@ bool MarkerInPlace(rt::FileTable& files, int number, Release release);
 // Every byte goes into memory unchanged.
 void LoadTable(rt::FileTable& files, int number, Release release, ShipTable& table);
 
+// Checks that the file still is one of the release, then reads what its fields hold now (as
+// LoadTable does). If it ends before the end of the release's table (it was cut short, and
+// writing would fill what it lost with zero bytes) or its marker is no longer in place (it was
+// replaced), rt::RuntimeError is raised with kTableCut or kMarkerMissing.
+ShipTable ReadTableToSave(rt::FileTable& files, int number, Release release);
+
+// A save that failed, and whether the file was left exactly as it was.
+class SaveFailure : public rt::RuntimeError {
+ public:
+  SaveFailure(const std::string& message, bool file_unchanged)
+      : rt::RuntimeError(message), file_unchanged_(file_unchanged) {}
+  bool FileUnchanged() const { return file_unchanged_; }
+
+ private:
+  bool file_unchanged_;
+};
+
 // Writes what LoadTable reads, in the same order, each field's bytes as they stand in memory,
-// and nothing else. First checks that the file still is one of the release: if it ends before
-// the end of the release's table (it was cut short, and writing would fill what it lost with
-// zero bytes) or its marker is no longer in place (it was replaced), nothing is written and
-// rt::RuntimeError is raised with kTableCut or kMarkerMissing.
+// and nothing else, all or nothing: first makes sure the disk has room for the table and that
+// the file-size limit lets it be written, then writes, then flushes the file to its device. If
+// a write or the flush fails, the fields written so far are written back from `before` (what
+// ReadTableToSave found), and flushed. Raises SaveFailure, telling whether the file holds what
+// it held before.
+void WriteTableWhole(rt::FileTable& files, int number, Release release, const ShipTable& table,
+                     const ShipTable& before);
+
+// ReadTableToSave, then WriteTableWhole over what it read.
 void SaveTable(rt::FileTable& files, int number, Release release, const ShipTable& table);
 
 inline constexpr const char* kTableCut = "File too short for its ship table: nothing was saved";

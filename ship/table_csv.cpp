@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "ship/table_fields.h"
+
 namespace ship {
 
 namespace fo = flight_ovl;
@@ -60,15 +62,8 @@ std::string TableToCsv(Release release, const ShipTable& table) {
   const std::string release_name(fo::MarkerOf(release).text);
   for (int ship = 0; ship < fo::kShips; ++ship) {
     csv += release_name + "," + std::to_string(ship) + "," + Quoted(kShipListTexts[ship]);
-    for (const auto& place : fo::kShipFields) {
-      csv += "," + VisitField(table.records[ship], place.field,
-                              [](const auto& member) { return FieldText(member); });
-    }
-    for (int slot = 0; slot < fo::kSlots; ++slot) {
-      for (const auto& place : fo::kSlotFields) {
-        csv += "," + std::to_string(SlotValue(table.slots[ship][slot], place.field));
-      }
-    }
+    ForEachFieldOf(table, ship,
+                   [&](const FieldAt&, const auto& member) { csv += "," + FieldText(member); });
     csv += "\n";
   }
   return csv;

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <string_view>
-#include <type_traits>
 
 #include "runtime/base/values.h"
+#include "ship/table_fields.h"
 #include "tools/splitmix64.h"
 
 namespace tools {
@@ -62,31 +62,11 @@ constexpr int kAscendant = 16;
 constexpr std::string_view kMarkerLead = "Tolvek ";
 static_assert(kMarkerLead.size() == fo::kMarkerIndex);
 
-template <class Member>
-void Encode(std::string& bytes, std::int64_t offset, const Member& member) {
-  if constexpr (std::is_same_v<Member, std::int16_t>) {
-    const auto bits = static_cast<std::uint16_t>(member);
-    bytes[offset] = static_cast<char>(bits & 0xFF);
-    bytes[offset + 1] = static_cast<char>(bits >> 8);
-  } else {
-    bytes.replace(offset, Member::kWidth, rt::ReadFixedText(member));
-  }
-}
-
 void PlaceTable(std::string& bytes, std::int32_t base, const ship::ShipTable& table) {
-  for (int s = 0; s < fo::kShips; ++s) {
-    for (const auto& place : fo::kShipFields) {
-      ship::VisitField(table.records[s], place.field, [&](const auto& member) {
-        Encode(bytes, fo::FieldOffset(base, s, place.field), member);
-      });
-    }
-    for (int slot = 0; slot < fo::kSlots; ++slot) {
-      for (const auto& place : fo::kSlotFields) {
-        Encode(bytes, fo::FieldOffset(base, s, slot, place.field),
-               ship::SlotValue(table.slots[s][slot], place.field));
-      }
-    }
-  }
+  ship::ForEachField(table, [&](const ship::FieldAt& at, const auto& member) {
+    const std::string field = ship::FieldBytes(member);
+    bytes.replace(static_cast<std::size_t>(at.FileOffset(base)), field.size(), field);
+  });
 }
 
 bool MarkerStands(const std::string& bytes, const fo::Marker& marker) {

@@ -22,9 +22,10 @@
 // cause without classic words gives the system's own description.
 namespace rt {
 
-// One read or write as the file table is about to make it.
+// One access as the file table is about to make it: a read, a write, a reservation of room, or
+// a flush to the device (position 1 and count 0 then).
 struct FileAccess {
-  enum class Kind : std::uint8_t { Read, Write };
+  enum class Kind : std::uint8_t { Read, Write, Reserve, Flush };
   Kind kind;
   int number;
   std::int64_t position;  // from 1
@@ -32,8 +33,8 @@ struct FileAccess {
 };
 
 // The open files, by number. Files are opened and accessed with plain system calls and no
-// buffering of their own, so a failed write is raised by the WriteAt that made it. A file that
-// has been written is flushed to its device when it is closed.
+// buffering of their own, so a failed write is raised by the WriteAt that made it. What is
+// written reaches the device at Flush; closing does not flush.
 class FileTable {
  public:
   static constexpr int kMaxFileNumber = 255;
@@ -47,7 +48,9 @@ class FileTable {
   int NextFileNumber() const;
 
   // For reading and writing; a missing file is created empty. If that is refused, the file is
-  // opened write-only, and if that is refused too, read-only.
+  // opened write-only, and if that is refused too, read-only. A file is only ever created new,
+  // as a plain file in place of nothing: never through a link, so a link to a missing file is
+  // an error that names the link.
   void OpenBinary(std::string_view name, int number);
   // For reading and writing only: a missing file is not created, a refusal is not worked around.
   void OpenForSave(std::string_view name, int number);
@@ -55,11 +58,6 @@ class FileTable {
   void OpenReadOnly(std::string_view name, int number);
 
   bool IsOpen(int number) const { return open_.contains(number); }
-  // True once a write has been attempted on the open file, whether or not it got through.
-  bool Written(int number) const {
-    const auto file = open_.find(number);
-    return file != open_.end() && file->second.written;
-  }
 
   // The number of bytes the open file holds now.
   std::int64_t Size(int number);
@@ -71,25 +69,37 @@ class FileTable {
   // any gap.
   void WriteAt(int number, std::int64_t position, std::string_view bytes);
 
+  // Makes sure that writes to the count bytes from position can be made: they end within this
+  // process's file-size limit, and, where the file system can tell, the disk holds room for them
+  // (the file's size stays). "Disk full" when either fails.
+  void Reserve(int number, std::int64_t position, std::int64_t count);
+  // Waits until everything written to the file is on its device.
+  void Flush(int number);
+
   void Close(int number);
   // Closes every open file, all of them even if one fails; then raises the first failure.
   void CloseAllFiles();
 
-  // Called with every read and write after its number and position have been checked and before
-  // it is made. A hook that throws stops the access; tests use that to fail a chosen write, or
-  // record the order of access.
+  // Called with every access after its number and position have been checked and before it is
+  // made. A hook that throws stops the access; tests use that to fail a chosen write, or record
+  // the order of access.
   void SetAccessHook(std::function<void(const FileAccess&)> hook) { hook_ = std::move(hook); }
 
  private:
-  struct OpenFile {
-    int descriptor;
-    bool written;
-  };
-  void Open(std::string_view name, int number, std::initializer_list<int> attempts);
-  OpenFile& Find(int number);
+  void Open(std::string_view name, int number, std::initializer_list<int> attempts,
+            bool create_missing = false);
+  int Find(int number) const;
 
-  std::map<int, OpenFile> open_;
+  std::map<int, int> open_;  // the descriptor of each open file, by number
   std::function<void(const FileAccess&)> hook_;
 };
+
+// Copies the file whole to a new file named to, flushed to its device, unless a file of that
+// name already stands: then nothing is done, and false returned. Anything else under the name (a
+// folder, a link to nothing) is left as it is, and raised as an error. The copy first takes a
+// temporary name beside to and takes the name to only when complete, so no half copy ever stands
+// under it, and an existing file is never replaced. A failure is raised with the words of its
+// cause, and leaves no new file behind.
+bool CopyToNewFile(std::string_view from, std::string_view to);
 
 }  // namespace rt

@@ -4,9 +4,10 @@
 
 namespace rt {
 
-// Holds back the signals that end or stop the program (hang-up, interrupt, quit, terminate,
-// terminal stop) while it lives, so that work which must not be cut in half finishes first;
-// a signal that arrives meanwhile is delivered as soon as the block ends.
+// Holds back, while it lives, every signal whose default action ends or stops the program, so
+// that work which must not be cut in half finishes first; a signal that arrives meanwhile is
+// delivered as soon as the block ends. Signals whose default is to be ignored pass, and so do
+// those that report a fault of the program itself, which cannot wait.
 class SignalBlock {
  public:
   SignalBlock();

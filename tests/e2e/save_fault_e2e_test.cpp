@@ -32,6 +32,7 @@ TEST(SaveFaultE2eTest, AReadOnlyFileIsToldOnScreenAndASecondSaveWorksOnceWritabl
   const std::string path = folder.PathOf("FLIGHT.OVL");
   folder.Write("FLIGHT.OVL", sample);
   tests::GiveToUnprivilegedUser(path);
+  tests::GiveToUnprivilegedUser(folder.path());  // for the backup
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
 
   PtySession editor(
@@ -85,35 +86,49 @@ TEST(SaveFaultE2eTest, AReadOnlyFileIsToldOnScreenAndASecondSaveWorksOnceWritabl
   expected[static_cast<std::size_t>(hull)] = static_cast<char>(4321 & 0xFF);
   expected[static_cast<std::size_t>(hull) + 1] = static_cast<char>(4321 >> 8);
   EXPECT_TRUE(folder.Read("FLIGHT.OVL") == expected) << "the second save";
+  EXPECT_TRUE(folder.Read("FLIGHT.OVL.orig") == sample) << "the backup";
 }
 
-// A write past the process's file-size limit fails as a full disk would: the editor says so and
-// goes on, rather than being ended by the signal such a write raises.
+// A file-size limit inside the table is found before the first write, as a full disk would be:
+// the editor says so and goes on, rather than being ended by the signal such a write raises.
+// Without a backup (--no-backup), the limit is met by the table's writes themselves.
 TEST(SaveFaultE2eTest, AFileSizeLimitInsideTheTableIsToldAsDiskFull) {
   tests::ScratchFolder folder;
   const std::string sample = tools::SampleOverlay(ship::Release::V1_0, tools::kDefaultSeed);
   folder.Write("FLIGHT.OVL", sample);
   const std::int64_t limit = fo::EntryOffset(fo::MarkerOf(ship::Release::V1_0).table_base, 8);
 
-  PtySession editor({.argv = {"prlimit", "--fsize=" + std::to_string(limit), TOLVEK_EDITOR},
-                     .working_directory = folder.path()});
+  PtySession editor(
+      {.argv = {"prlimit", "--fsize=" + std::to_string(limit), TOLVEK_EDITOR, "--no-backup"},
+       .working_directory = folder.path()});
   editor.WaitForText("Found FLIGHT.OVL V1.0...");
   editor.SendKey(rt::Key::Enter);
   editor.WaitForText("Tolvek Ship Editor");
+  for (int i = 0; i < 3; ++i) editor.SendKey(rt::Key::Down);
+  for (int i = 0; i < 5; ++i) editor.SendKey(rt::Key::Tab);
+  editor.Send("4321");
+  editor.WaitFor(
+      [&](const harness::VtScreen& screen) {
+        std::string cells;
+        for (int c = kHullColumn; c < kHullColumn + 4; ++c) cells += screen.At(c, kHullRow).text;
+        return cells == "4321";
+      },
+      "4321 typed over ship 3's hull");
   editor.SendAlt('f');
   editor.Send("s");
   editor.WaitForText("About to save changes!");
   editor.Send("y");
   editor.WaitForText("Disk full");
-  EXPECT_TRUE(editor.Screen().Contains("FLIGHT.OVL may be partly written.")) << editor.Dump();
+  EXPECT_TRUE(editor.Screen().Contains("FLIGHT.OVL was not changed.")) << editor.Dump();
+  EXPECT_FALSE(editor.Screen().Contains("backup")) << "--no-backup makes none";
   editor.SendKey(rt::Key::Enter);
   editor.SendAlt('f');
   editor.Send("x");
   editor.WaitForText("Exit Tolvek Editor...");
   editor.Send("y");
   EXPECT_EQ(editor.WaitForExit().ShellStatus(), 0);
-  // What was written before the limit is what the file held: nothing had been edited.
   EXPECT_TRUE(folder.Read("FLIGHT.OVL") == sample);
+  EXPECT_FALSE(folder.Holds("FLIGHT.OVL.orig"));
 }
 
 }  // namespace

@@ -137,30 +137,43 @@ TEST_F(SaveFaultTest, AFileChangedSinceStartUpIsToldAndNotWritten) {
   }
 }
 
-// A file size limit stops the writes at the middle of the table, as a full disk would; root is
-// bound by the limit as anyone is.
-TEST_F(SaveFaultTest, AWriteStoppedByAFileSizeLimitIsDiskFull) {
+// A file size limit inside the table is found before the first write, as a full disk would be;
+// root is bound by the limit as anyone is. The same limit stops the copy to the backup when
+// there is none yet.
+TEST_F(SaveFaultTest, AFileSizeLimitInsideTheTableIsDiskFullAndNothingIsWritten) {
   WriteSample(ship::Release::V1_0);
   const auto limit = static_cast<rlim_t>(fo::EntryOffset(Base(), 8));
-  const Fault fault = {
-      "a file size limit",
-      [limit] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit low{limit, RLIM_INFINITY};
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
-      },
-      [] {
-        const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
-      },
-      "Disk full",
-      Fate::PartlyWritten,
-      // The writes before the limit put back the bytes that were there; the edit lay beyond it.
-      [this]() -> std::string {
-        return folder().Read("FLIGHT.OVL") == original() ? "" : "the stopped save changed bytes";
-      },
+  const auto limited = [this, limit](bool backup_made) {
+    return [this, limit, backup_made] {
+      if (backup_made) folder().Write("FLIGHT.OVL.orig", original());
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit low{limit, RLIM_INFINITY};
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    };
   };
-  EXPECT_EQ(tests::InChildProcess([&] { return SaveThrough(fault); }), "");
+  const auto lift = [] {
+    const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+  };
+  const auto unchanged = [this](bool backup_made) {
+    return [this, backup_made]() -> std::string {
+      if (folder().Read("FLIGHT.OVL") != original()) return "the stopped save changed bytes";
+      if (folder().Holds("FLIGHT.OVL.orig") != backup_made) return "a backup came or went";
+      return "";
+    };
+  };
+  const Fault faults[] = {
+      {"a backup made before", limited(true), lift, "Disk full", Fate::Unchanged, unchanged(true)},
+      {"no backup yet", limited(false), lift,
+       "The backup FLIGHT.OVL.orig cannot be made: Disk full", Fate::Unchanged, unchanged(false)},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    PutBack();
+    std::filesystem::remove(folder().PathOf("FLIGHT.OVL.orig"));
+    EXPECT_EQ(tests::InChildProcess([&] { return SaveThrough(fault); }), "");
+    EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == original());
+  }
 }
 
 }  // namespace

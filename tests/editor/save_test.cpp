@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "runtime/base/runtime_error.h"
@@ -75,29 +76,144 @@ TEST_F(SaveTest, NoWritesNothingAndEscapeIsIgnored) {
   EXPECT_EQ(Difference(FileBytes(), original()), "");
 }
 
-TEST_F(SaveTest, WriteFailingPartWayIsToldAndTheEditsStay) {
+// A write or the flush that fails is undone: the file is as it was, unless undoing fails too.
+// Either way every edit stays, and a save once the cause is gone writes them.
+TEST_F(SaveTest, AFailingWriteOrFlushIsUndoneAndToldAndTheEditsStay) {
+  using Kind = rt::FileAccess::Kind;
+  struct Case {
+    const char* what;
+    // Whether the access fails, given how many writes came before it.
+    std::function<bool(Kind, int)> fails;
+    const char* fate;
+    bool as_before;
+  };
+  const Case cases[] = {
+      {"the 100th write", [](Kind k, int w) { return k == Kind::Write && w == 99; },
+       "FLIGHT.OVL was not changed.", true},
+      {"the flush", [](Kind k, int w) { return k == Kind::Flush && w == 680; },
+       "FLIGHT.OVL was not changed.", true},
+      // past ship 3's fields, so that the edit is in the file
+      {"every write from the 130th on", [](Kind k, int w) { return k == Kind::Write && w >= 129; },
+       "FLIGHT.OVL may be partly written.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSample();
+    rt::MemoryTerminal terminal;
+    Editor run(terminal, folder().PathOf("FLIGHT.OVL"));
+    int writes = 0;
+    run.data().files.SetAccessHook([&](const rt::FileAccess& access) {
+      const bool fail = c.fails(access.kind, writes);
+      writes += access.kind == Kind::Write;
+      if (fail) throw rt::RuntimeError("Device I/O error");
+    });
+    const auto shows = [&](std::string_view text) {
+      for (int row = 0; row < rt::kScreenRows; ++row)
+        if (terminal.RowText(row).find(text) != std::string::npos) return true;
+      return false;
+    };
+    const auto save = [&] {
+      terminal.Char('f', rt::kAlt);
+      terminal.Char('s');
+    };
+    terminal.AtIdle([&] { terminal.Key(rt::Key::Enter); });
+    terminal.AtIdle([&] { terminal.Click(kListColumn, kListRow + 3); });
+    terminal.AtIdle([&] {
+      run.runtime().SetPropertyByName(kShipForm, "tbRearShield", rt::TextProperty::Text, "150");
+      save();
+    });
+    terminal.AtIdle([&] { terminal.Char('y'); });
+    terminal.AtIdle([&] {
+      EXPECT_TRUE(shows("Device I/O error"));
+      EXPECT_TRUE(shows(c.fate));
+      EXPECT_TRUE(shows("Your changes are kept: you can save again."));
+      EXPECT_EQ(FileBytes() == original(), c.as_before);
+      run.data().files.SetAccessHook(nullptr);
+      terminal.Key(rt::Key::Enter);
+    });
+    terminal.AtIdle([&] {
+      EXPECT_EQ(run.runtime().GetPropertyByName(kShipForm, "tbRearShield", rt::TextProperty::Text),
+                "150");
+      save();
+    });
+    // A file left partly written is ours to mend: the second save does not ask about it.
+    terminal.AtIdle([&] { terminal.Char('y'); });
+    terminal.AtIdle([&] { EXPECT_FALSE(shows("Save Changes...")); });
+    run.Run();
+    EXPECT_EQ(Difference(FileBytes(), Saved()), "");
+  }
+}
+
+// Another program changed the file since it was loaded: the save asks before writing over it;
+// No keeps every edit and writes nothing, Yes writes the whole table.
+TEST_F(SaveTest, AFileChangedByAnotherProgramIsNotWrittenOverWithoutAsking) {
   WriteSample();
-  int writes = 0;
-  editor.data().files.SetAccessHook([&](const rt::FileAccess& access) {
-    if (access.kind == rt::FileAccess::Kind::Write && ++writes == 100)
-      throw rt::RuntimeError("Disk full");
-  });
+  std::string changed = original();
+  changed.replace(static_cast<std::size_t>(fo::FieldOffset(Base(), 0, ShipField::ShortName)), 3,
+                  "NEW");
+  EditAndSave();
+  Script({[&] {
+            folder().Write("FLIGHT.OVL", changed);
+            term.Char('y');
+          },
+          [&] {
+            EXPECT_TRUE(Shows("FLIGHT.OVL was changed by another program"));
+            EXPECT_TRUE(Shows("since it was loaded."));
+            EXPECT_TRUE(Shows("Save your changes over it?"));
+            term.Key(rt::Key::Enter);  // the default button is No
+          },
+          [&] {
+            EXPECT_FALSE(Shows("changed by another program"));
+            EXPECT_TRUE(FileBytes() == changed) << "No wrote";
+            EXPECT_FALSE(folder().Holds("FLIGHT.OVL.orig"));
+            EXPECT_EQ(Text(kShipForm, "tbRearShield"), "150");
+            Menu('f', 's');
+          },
+          [&] { term.Char('y'); },
+          [&] {
+            EXPECT_TRUE(Shows("FLIGHT.OVL was changed by another program")) << "asks again";
+            term.Char('y');
+          },
+          [&] {
+            EXPECT_EQ(Difference(FileBytes(), Saved()), "") << "Yes writes the whole table";
+            EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == changed);
+            SetText(kShipForm, "tbRearShield", "151");
+            Menu('f', 's');
+          },
+          [&] { term.Char('y'); },
+          [&] { EXPECT_FALSE(Shows("Save Changes...")) << "the file as saved is no change"; }});
+  Run();
+  EXPECT_EQ(Record(3).RearShield, 151);
+  EXPECT_NE(FileBytes(), Saved());
+}
+
+// The first save copies the file to FLIGHT.OVL.orig beside it; a copy that cannot be made stops
+// the save, with every edit kept.
+TEST_F(SaveTest, TheFirstSaveKeepsTheFileAsItWasInABackup) {
+  WriteSample();
+  const std::string backup = folder().PathOf("FLIGHT.OVL.orig");
+  ASSERT_EQ(::mkdir(backup.c_str(), 0755), 0);  // a folder, where no copy can be made
   EditAndSave();
   Script({[&] { term.Char('y'); },
           [&] {
-            EXPECT_TRUE(Shows("Disk full"));
-            EXPECT_TRUE(Shows("FLIGHT.OVL may be partly written."));
-            EXPECT_TRUE(Shows("you can save again"));
-            editor.data().files.SetAccessHook(nullptr);
+            EXPECT_TRUE(Shows("The backup FLIGHT.OVL.orig cannot be made: Path/File access error"));
+            EXPECT_TRUE(Shows("FLIGHT.OVL was not changed."));
+            EXPECT_TRUE(Shows("Your changes are kept: you can save again."));
+            EXPECT_TRUE(FileBytes() == original());
+            ASSERT_EQ(::rmdir(backup.c_str()), 0);
             term.Key(rt::Key::Enter);
           },
           [&] {
             EXPECT_EQ(Text(kShipForm, "tbRearShield"), "150");
             Menu('f', 's');
           },
-          [&] { term.Char('y'); }});
+          [&] { term.Char('y'); },
+          [&] {
+            EXPECT_FALSE(Shows("Save Changes..."));
+            EXPECT_EQ(Difference(FileBytes(), Saved()), "");
+            EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == original());
+          }});
   Run();
-  EXPECT_EQ(Difference(FileBytes(), Saved()), "");
 }
 
 TEST_F(SaveTest, RemovedFileIsNotCreatedAgain) {
@@ -143,6 +259,7 @@ TEST_F(SaveTest, ReadOnlyFileIsToldAndASecondSaveWorksOnceWritable) {
   WriteSample();
   const std::string path = folder().PathOf("FLIGHT.OVL");
   tests::GiveToUnprivilegedUser(path);
+  tests::GiveToUnprivilegedUser(folder().path());  // for the backup
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   const std::string outcome = tests::InChildProcess(
       [&] {
@@ -173,6 +290,7 @@ TEST_F(SaveTest, ReadOnlyFileIsToldAndASecondSaveWorksOnceWritable) {
       tests::Identity::Unprivileged);
   EXPECT_EQ(outcome, "told saved");
   EXPECT_EQ(Difference(FileBytes(), Saved()), "");
+  EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == original());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -119,6 +120,21 @@ TEST_F(EditorTest, FileErrorAtStartUpEndsWithTheErrorReport) {
   EXPECT_NE(report.str().find("Path/File access error in module SHIP     at address "),
             std::string::npos)
       << report.str();
+}
+
+// FLIGHT.OVL as a link to a missing file: the report names the link, and nothing is created
+// where it points.
+TEST_F(EditorTest, ALinkToAMissingFileEndsWithTheErrorReportAndCreatesNothing) {
+  tests::ScratchFolder elsewhere;
+  const std::string link = folder().PathOf("FLIGHT.OVL");
+  ASSERT_EQ(::symlink(elsewhere.PathOf("x").c_str(), link.c_str()), 0);
+  std::ostringstream report;
+  editor.runtime().SetReportStream(report);
+  EXPECT_EQ(Run(), 255);
+  EXPECT_NE(report.str().find(link + " is a link to a file that does not exist in module SHIP"),
+            std::string::npos)
+      << report.str();
+  EXPECT_FALSE(elsewhere.Holds("x"));
 }
 
 }  // namespace

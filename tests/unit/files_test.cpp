@@ -1,12 +1,15 @@
 #include "runtime/base/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -252,20 +255,174 @@ TEST_F(FileTableTest, TheAccessHookSeesEachAccessAndCanStopIt) {
   folder.Write("FLIGHT.OVL", "ABCD");
   std::vector<std::string> seen;
   files.SetAccessHook([&](const rt::FileAccess& access) {
-    const bool read = access.kind == rt::FileAccess::Kind::Read;
-    seen.push_back((read ? "read " : "write ") + std::to_string(access.number) + " at " +
+    static constexpr const char* kKinds[] = {"read ", "write ", "reserve ", "flush "};
+    seen.push_back(kKinds[static_cast<int>(access.kind)] + std::to_string(access.number) + " at " +
                    std::to_string(access.position) + " of " + std::to_string(access.count));
-    if (!read && access.position == 3) throw rt::RuntimeError("Device I/O error");
+    if (access.kind == rt::FileAccess::Kind::Write && access.position == 3)
+      throw rt::RuntimeError("Device I/O error");
   });
   files.OpenBinary(path, 2);
   files.ReadAt(2, 1, 2);
+  files.Reserve(2, 1, 4);
   files.WriteAt(2, 1, "x");
   EXPECT_EQ(ErrorOf([&] { files.WriteAt(2, 3, "yz"); }), "Device I/O error");
   EXPECT_EQ(ErrorOf([&] { files.ReadAt(2, 0, 1); }), "Bad record number");
+  files.Flush(2);
   files.CloseAllFiles();
-  EXPECT_EQ(seen, (std::vector<std::string>{"read 2 at 1 of 2", "write 2 at 1 of 1",
-                                            "write 2 at 3 of 2"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"read 2 at 1 of 2", "reserve 2 at 1 of 4",
+                                            "write 2 at 1 of 1", "write 2 at 3 of 2",
+                                            "flush 2 at 1 of 0"}));
   EXPECT_EQ(folder.Read("FLIGHT.OVL"), "xBCD");
+}
+
+TEST_F(FileTableTest, AFailingFlushIsRaised) {
+  folder.Write("FLIGHT.OVL", "ABCD");
+  files.SetAccessHook([](const rt::FileAccess& access) {
+    if (access.kind == rt::FileAccess::Kind::Flush) throw rt::RuntimeError("Device I/O error");
+  });
+  files.OpenBinary(path, 1);
+  files.WriteAt(1, 1, "x");
+  EXPECT_EQ(ErrorOf([&] { files.Flush(1); }), "Device I/O error");
+  EXPECT_EQ(ErrorOf([&] { files.Flush(2); }), "Bad file name or number");
+}
+
+// A link to a missing file is an error, and nothing is created at its far end; a link to a
+// file that stands is followed.
+TEST_F(FileTableTest, AMissingFileIsNeverCreatedThroughALink) {
+  tests::ScratchFolder elsewhere;
+  const std::string far_end = elsewhere.PathOf("x");
+  ASSERT_EQ(::symlink(far_end.c_str(), path.c_str()), 0);
+  EXPECT_EQ(ErrorOf([&] { files.OpenBinary(path, 1); }),
+            path + " is a link to a file that does not exist");
+  EXPECT_FALSE(elsewhere.Holds("x"));
+  EXPECT_FALSE(files.IsOpen(1));
+
+  elsewhere.Write("x", "ABCD");
+  files.OpenBinary(path, 1);
+  EXPECT_EQ(files.ReadAt(1, 1, 4), "ABCD");
+  files.CloseAllFiles();
+}
+
+// A file size limit below the end of what is to be written is found before any write.
+TEST_F(FileTableTest, ReservingRoomPastTheFileSizeLimitIsDiskFull) {
+  folder.Write("FLIGHT.OVL", std::string(90, 'a'));
+  const std::string outcome = tests::InChildProcess([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+    rt::FileTable limited;
+    limited.OpenBinary(path, 1);
+    return ErrorOf([&] { limited.Reserve(1, 81, 20); }) + ", " +
+           ErrorOf([&] { limited.Reserve(1, 82, 20); });
+  });
+  EXPECT_EQ(outcome, "no error, Disk full");
+  EXPECT_EQ(folder.Read("FLIGHT.OVL"), std::string(90, 'a'));
+}
+
+// Room reserved in a hole of a sparse file is taken on the disk, and the file keeps its size.
+TEST_F(FileTableTest, ReservingRoomAllocatesAHoleOnTheDisk) {
+  constexpr off_t kSize = off_t{1} << 20;
+  folder.Write("FLIGHT.OVL", "");
+  ASSERT_EQ(::truncate(path.c_str(), kSize), 0);
+  {
+    const int probe = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(probe, 0);
+    const int allocated = ::fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 1);
+    const int error = errno;
+    ::close(probe);
+    if (allocated != 0 && error == EOPNOTSUPP) GTEST_SKIP() << "the file system cannot allocate";
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    ASSERT_EQ(::truncate(path.c_str(), kSize), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  files.OpenBinary(path, 1);
+  files.Reserve(1, 500001, 64 * 1024);
+  files.CloseAllFiles();
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, kSize);
+  EXPECT_GE(after.st_blocks - before.st_blocks, 128) << "blocks of 512 bytes";
+  EXPECT_EQ(folder.Read("FLIGHT.OVL"), std::string(kSize, '\0'));
+}
+
+std::vector<std::string> Names(const tests::ScratchFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(FileTableTest, CopiesToANewFileByteForByte) {
+  const std::string bytes = "AB\0\xFF"s + std::string(100000, 'z') + "\r\n";
+  folder.Write("FLIGHT.OVL", bytes);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  EXPECT_TRUE(rt::CopyToNewFile(path, path + ".orig"));
+  EXPECT_TRUE(folder.Read("FLIGHT.OVL.orig") == bytes);
+  struct stat status {};
+  ASSERT_EQ(::stat((path + ".orig").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
+}
+
+// What stands under the name is left as it is: a file is taken as the copy made before, and
+// anything else, even a link to nothing, is no place for one.
+TEST_F(FileTableTest, NeverReplacesWhatStandsUnderTheName) {
+  folder.Write("FLIGHT.OVL", "new");
+  const std::string copy = path + ".orig";
+  folder.Write("FLIGHT.OVL.orig", "old");
+  EXPECT_EQ(ErrorOf([&] { EXPECT_FALSE(rt::CopyToNewFile(path, copy)); }), "no error");
+  EXPECT_EQ(folder.Read("FLIGHT.OVL.orig"), "old");
+
+  ASSERT_EQ(::unlink(copy.c_str()), 0);
+  tests::ScratchFolder elsewhere;
+  ASSERT_EQ(::symlink(elsewhere.PathOf("x").c_str(), copy.c_str()), 0);
+  EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(path, copy); }), "Path/File access error");
+  EXPECT_FALSE(elsewhere.Holds("x"));
+  ASSERT_EQ(::unlink(copy.c_str()), 0);
+  ASSERT_EQ(::mkdir(copy.c_str(), 0755), 0);
+  EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(path, copy); }), "Path/File access error");
+  EXPECT_TRUE(std::filesystem::is_directory(copy));
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
+}
+
+TEST_F(FileTableTest, TheCopyOfASparseFileStaysSparse) {
+  constexpr off_t kHuge = off_t{1} << 32;
+  folder.Write("FLIGHT.OVL", "head");
+  ASSERT_EQ(::truncate(path.c_str(), kHuge), 0);
+  {
+    rt::FileTable edit;
+    edit.OpenBinary(path, 1);
+    edit.WriteAt(1, kHuge - 3, "end");
+    edit.CloseAllFiles();
+  }
+  ASSERT_TRUE(rt::CopyToNewFile(path, path + ".orig"));
+  struct stat status {};
+  ASSERT_EQ(::stat((path + ".orig").c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, kHuge);
+  EXPECT_LT(status.st_blocks, 1024) << "blocks of 512 bytes";
+  rt::FileTable copy;
+  copy.OpenReadOnly(path + ".orig", 1);
+  EXPECT_EQ(copy.ReadAt(1, 1, 4), "head");
+  EXPECT_EQ(copy.ReadAt(1, kHuge - 3, 3), "end");
+  EXPECT_EQ(copy.ReadAt(1, kHuge / 2, 4), std::string(4, '\0'));
+}
+
+// A copy that cannot be made whole leaves nothing behind, not even its temporary file.
+TEST_F(FileTableTest, ACopyThatFailsLeavesNoFile) {
+  folder.Write("FLIGHT.OVL", std::string(5000, 'a'));
+  const std::string outcome = tests::InChildProcess([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+    return ErrorOf([&] { rt::CopyToNewFile(path, path + ".orig"); });
+  });
+  EXPECT_EQ(outcome, "Disk full");
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"FLIGHT.OVL"}));
+  EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(folder.PathOf("missing"), path + ".orig"); }),
+            "File not found");
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"FLIGHT.OVL"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,10 +34,15 @@ class OverlayIoTest : public ::testing::Test {
   void Open(const std::string& bytes) {
     folder.Write("FLIGHT.OVL", bytes);
     files.OpenBinary(folder.PathOf("FLIGHT.OVL"), 1);
-    files.SetAccessHook([this](const rt::FileAccess& access) {
-      auto& touches = access.kind == rt::FileAccess::Kind::Read ? reads : writes;
-      touches.push_back({access.position, access.count});
-    });
+    files.SetAccessHook([this](const rt::FileAccess& access) { Record(access); });
+  }
+  // Reads and writes by place; every access by its kind, in order: r, w, R(eserve), F(lush).
+  void Record(const rt::FileAccess& access) {
+    using Kind = rt::FileAccess::Kind;
+    if (access.kind == Kind::Read) reads.push_back({access.position, access.count});
+    if (access.kind == Kind::Write) writes.push_back({access.position, access.count});
+    order += "rwRF"[static_cast<int>(access.kind)];
+    if (access.kind == Kind::Reserve) reserved = {access.position, access.count};
   }
   std::string Contents() {
     files.CloseAllFiles();
@@ -47,6 +53,8 @@ class OverlayIoTest : public ::testing::Test {
   rt::FileTable files;
   std::vector<Touch> reads;
   std::vector<Touch> writes;
+  std::string order;
+  Touch reserved{};
 };
 
 // Every byte of every field of the ship table changed, and the rooms beyond it as well.
@@ -186,18 +194,24 @@ TEST_F(OverlayIoTest, LoadAndSaveTouchTheSameFieldsInFileOrder) {
   Open(tools::SampleOverlay(release, kSeed));
   ship::ShipTable table;
   ship::LoadTable(files, 1, release, table);
+  order.clear();
   ship::SaveTable(files, 1, release, table);
 
-  // Saving first reads the marker place once, to check the file is still the one loaded.
-  ASSERT_EQ(reads.size(), 1u + 680u);
-  EXPECT_EQ(reads.back(), (Touch{fo::MarkerOf(release).read_position, fo::kMarkerReadLength}));
-  reads.pop_back();
-  EXPECT_EQ(writes, reads);
+  // Saving first reads the marker place once, to check the file is still the one loaded, and
+  // every field, to have what to put back; it makes room for the table, writes, and flushes
+  // once after the last write.
+  EXPECT_EQ(order, std::string(1 + 680, 'r') + "R" + std::string(680, 'w') + "F");
+  ASSERT_EQ(reads.size(), 680u + 1u + 680u);
+  EXPECT_EQ(reads[680], (Touch{fo::MarkerOf(release).read_position, fo::kMarkerReadLength}));
+  const std::vector<Touch> loaded(reads.begin(), reads.begin() + 680);
+  EXPECT_EQ(std::vector<Touch>(reads.begin() + 681, reads.end()), loaded);
+  EXPECT_EQ(writes, loaded);
 
   const std::int32_t base = fo::MarkerOf(release).table_base;
+  EXPECT_EQ(reserved, (Touch{fo::PositionOf(base), 17u * 224u}));
   std::vector<int> per_ship(fo::kShips);
   std::int64_t free_from = fo::PositionOf(base);
-  for (const Touch& touch : reads) {
+  for (const Touch& touch : loaded) {
     EXPECT_GE(touch.position, free_from);
     free_from = touch.position + static_cast<std::int64_t>(touch.count);
     ++per_ship[(touch.position - 1 - base) / fo::kEntryStride];
@@ -295,28 +309,71 @@ TEST_F(OverlayIoTest, RefusesToSaveIntoAFileThatEndsBeforeItsTable) {
   }
 }
 
-TEST_F(OverlayIoTest, AWriteThatFailsStopsTheSaveThere) {
+// A save that fails puts back what it wrote, so that the file ends as it was; only when that
+// fails too is the file told to be partly written.
+TEST_F(OverlayIoTest, AFailedSaveWritesBackWhatItWrote) {
+  using Kind = rt::FileAccess::Kind;
   const Release release = Release::V1_0;
   const std::string original = tools::SampleOverlay(release, kSeed);
-  Open(original);
-  files.SetAccessHook([this](const rt::FileAccess& access) {
-    if (access.kind != rt::FileAccess::Kind::Write) return;
-    writes.push_back({access.position, access.count});
-    if (writes.size() == 100) throw rt::RuntimeError("Device I/O error");
-  });
-  EXPECT_THROW(ship::SaveTable(files, 1, release, Inverted(tools::SampleTable(kSeed))),
-               rt::RuntimeError);
-  const std::string saved = Contents();
-
-  // The 99 writes before the failing one are in the file; the loaded table tells what followed.
-  Open(original);
-  ship::ShipTable table;
-  ship::LoadTable(files, 1, release, table);
-  ASSERT_EQ(reads.size(), 680u);
-  for (std::size_t i = 0; i < reads.size(); ++i) {
-    const auto at = static_cast<std::size_t>(reads[i].position - 1);
-    const bool written = saved.compare(at, reads[i].count, original, at, reads[i].count) != 0;
-    EXPECT_EQ(written, i < 99) << "field " << i;
+  struct Case {
+    const char* what;
+    // Whether the hook fails the access, given its kind and how many writes came before it.
+    std::function<bool(Kind, std::size_t)> fails;
+    bool unchanged;
+    std::string order;                    // of the accesses after the save's reads
+    std::size_t fields_changed_left = 0;  // the first fields that keep the new bytes
+  };
+  const auto writes_after = [](std::size_t n) { return std::string(n, 'w'); };
+  const Case cases[] = {
+      {"the 100th write fails", [](Kind k, std::size_t w) { return k == Kind::Write && w == 99; },
+       true, "R" + writes_after(100) + writes_after(100) + "F"},
+      {"the first write fails", [](Kind k, std::size_t w) { return k == Kind::Write && w == 0; },
+       true, "R" + writes_after(1) + writes_after(1) + "F"},
+      {"the flush fails once", [](Kind k, std::size_t w) { return k == Kind::Flush && w == 680; },
+       true, "R" + writes_after(680) + "F" + writes_after(680) + "F"},
+      {"no room", [](Kind k, std::size_t) { return k == Kind::Reserve; }, true, "R"},
+      {"every write from the 100th fails",
+       [](Kind k, std::size_t w) { return k == Kind::Write && w >= 99; }, false,
+       "R" + writes_after(100) + writes_after(1), 99},
+      {"every flush fails", [](Kind k, std::size_t) { return k == Kind::Flush; }, false,
+       "R" + writes_after(680) + "F" + writes_after(680) + "F", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(original);
+    ship::ShipTable table;
+    ship::LoadTable(files, 1, release, table);
+    std::size_t writes_made = 0;
+    std::string after_reads;
+    files.SetAccessHook([&](const rt::FileAccess& access) {
+      if (access.kind != Kind::Read) after_reads += "rwRF"[static_cast<int>(access.kind)];
+      const bool fail = c.fails(access.kind, writes_made);
+      if (access.kind == Kind::Write) ++writes_made;
+      if (fail) throw rt::RuntimeError("Device I/O error");
+    });
+    try {
+      ship::SaveTable(files, 1, release, Inverted(table));
+      ADD_FAILURE() << "saved";
+    } catch (const ship::SaveFailure& failure) {
+      EXPECT_EQ(failure.FileUnchanged(), c.unchanged);
+      EXPECT_EQ(std::string(failure.what()).substr(0, 16), "Device I/O error");
+    }
+    EXPECT_EQ(after_reads, c.order);
+    const std::string saved = Contents();
+    if (c.unchanged) {
+      EXPECT_TRUE(saved == original) << "the file changed";
+      continue;
+    }
+    // Which fields keep the save's bytes: the loaded fields in order tell.
+    Open(original);
+    reads.clear();
+    ship::LoadTable(files, 1, release, table);
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      const auto at = static_cast<std::size_t>(reads[i].position - 1);
+      const bool written = saved.compare(at, reads[i].count, original, at, reads[i].count) != 0;
+      EXPECT_EQ(written, i < c.fields_changed_left) << "field " << i;
+    }
+    files.CloseAllFiles();
   }
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "runtime/base/files.h"
+#include "ship/overlay_io.h"
+#include "ship/ship_table.h"
+
+// The one way a ship table is saved into a game file, for every part of the program that saves.
+//
+// SaveOverlay(files, path, release, table, expected, options):
+//   1. opens the file at path for reading and writing (never creating it);
+//   2. checks that it still is a file of the release (kTableCut, kMarkerMissing) and reads what
+//      the fields of its table hold now;
+//   3. if those differ from `expected` (what the caller last loaded from it or saved into it),
+//      another program has changed the file since: nothing is written, and the result says so
+//      and holds what the file's fields hold now. To write over them after all, call again with
+//      that as `expected` (the editor asks the user first; the command line refuses, saying
+//      so). Without `expected` (the caller cannot know what the file holds, after
+//      a save that failed part-way) the file is written whatever it holds;
+//   4. unless options.backup is false, and if the table changes any byte, makes sure the file
+//      has a backup beside it, kBackupSuffix appended to its name: a whole copy, flushed to the
+//      disk, made once and never replaced (see BackupPathOf);
+//   5. writes the table all or nothing (WriteTableWhole) and closes the file.
+// Steps 4 and 5 hold back every signal that would end or stop the program. A failure is raised
+// as SaveFailure: its message is the cause's words, and FileUnchanged() tells whether the file
+// holds exactly what it held before the save. The table in memory is never touched.
+namespace ship {
+
+struct SaveOptions {
+  // Copy the file to its backup before it is first changed. Players who keep their own copies
+  // turn it off (--no-backup).
+  bool backup = true;
+};
+
+struct SaveResult {
+  // False when the file was changed by another program since `expected`: nothing was written.
+  bool saved = false;
+  // What the fields of the file's table hold, as read before writing.
+  ShipTable on_disk;
+};
+
+SaveResult SaveOverlay(rt::FileTable& files, const std::string& path, Release release,
+                       const ShipTable& table, const std::optional<ShipTable>& expected,
+                       const SaveOptions& options = {});
+
+inline constexpr const char* kBackupSuffix = ".orig";
+
+// Where the backup of the file at path stands: "FLIGHT.OVL" gives "FLIGHT.OVL.orig".
+std::string BackupPathOf(const std::string& path);
+
+}  // namespace ship
