@@ -20,7 +20,7 @@ class Reader {
  private:
   bool AtLineEnd() const {
     return at_ >= text_.size() || text_[at_] == '\n' ||
-           (text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n');
+           (text_[at_] == '\r' && (at_ + 1 == text_.size() || text_[at_ + 1] == '\n'));
   }
   void SkipLineEnd() {
     if (at_ < text_.size() && text_[at_] == '\r') ++at_;

@@ -70,6 +70,7 @@ TEST(ReadPatch, TakesTheCellsThatDifferInAnyOrderOfRowsAndColumns) {
       // Columns that only describe the row, holding what the dump writes.
       {"Release,Ship,ListText,Hull\nV1.1a,3,ZOR Fighter,200\n", "3 Hull 200;"},
       {"Ship,Hull\n3,200", "3 Hull 200;"},  // no line end at the end
+      {"Ship,Hull\r\n3,200\r", "3 Hull 200;"},
   };
   for (const Case& c : cases) {
     const ship::Patch patch = ship::ReadPatch(c.csv, kPresent);
