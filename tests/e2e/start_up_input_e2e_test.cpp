@@ -135,6 +135,27 @@ TEST_F(StartUpInputTest, AMissingOrEmptyFileIsOfNoKnownReleaseAndStaysEmpty) {
   }
 }
 
+// A folder on the command line: its file is found whatever the case of its name, the design's
+// texts stay as they are, and our own name the file by the path given.
+TEST_F(StartUpInputTest, TheGamesFolderOnTheCommandLineOpensItsFileWhateverItsCase) {
+  std::filesystem::create_directory(folder.PathOf("GAME"));
+  folder.Write("GAME/flight.ovl", tools::SampleOverlay(Release::V1_1, kSeed));
+  Start({TOLVEK_EDITOR, "GAME"});
+  PastTheVersionBox("V1.1");
+  ExitAndExpectZero();
+  editor.reset();
+
+  folder.Write("GAME/flight.ovl", tools::SampleOverlay(std::nullopt, kSeed));
+  Start({TOLVEK_EDITOR, "GAME"});
+  editor->WaitForText("OK");
+  editor->SendKey(rt::Key::Enter);
+  editor->WaitForText("GAME/flight.ovl is not a file of a known release.");
+  editor->SendKey(rt::Key::Enter);
+  editor->WaitForText("Tolvek Ship Editor");
+  ExitAndExpectZero();
+  EXPECT_FALSE(folder.Holds("FLIGHT.OVL")) << "nothing made beside the game's folder";
+}
+
 // Ship 6 keeps the low byte of its hull, the ships after it read as zero bytes; a save would
 // fill the lost part with zeros, so none is made, and a box says so at start-up.
 TEST_F(StartUpInputTest, AFileCutInsideItsTableLoadsWhatItHoldsAndIsNotSaved) {
