@@ -2,9 +2,9 @@
 #include <optional>
 #include <string>
 
+#include "app/absent_terminal.h"
 #include "app/file_problem.h"
 #include "app/modes.h"
-#include "app/no_terminal.h"
 #include "app/output.h"
 #include "app/overlay_lookup.h"
 #include "editor/editor.h"
@@ -32,13 +32,13 @@ int Edit(const CommandLine& line) {
     Complain(why_no_terminal);
     return 1;
   }
-  NoTerminal no_terminal(why_no_terminal);
-  editor::Editor editor(tty ? static_cast<rt::Terminal&>(*tty) : no_terminal, place.path);
+  AbsentTerminal absent(why_no_terminal);
+  editor::Editor editor(tty ? static_cast<rt::Terminal&>(*tty) : absent, place.path);
   editor.data().save_options.backup = !line.no_backup;
   int exit_code = 0;
   try {
     exit_code = editor.Run();
-  } catch (const NoTerminal::Missing& missing) {
+  } catch (const AbsentTerminal::Missing& missing) {
     Complain(missing.what());
     return 1;
   }
