@@ -303,8 +303,8 @@ void WriteTable(rt::Runtime& runtime) {
                             expected, data.save_options);
       if (result.saved) break;
       const int answer = runtime.MessageBox(
-          "FLIGHT.OVL was changed by another program\rsince it was loaded.\r\rSave your changes "
-          "over it?",
+          data.overlay_path +
+              " was changed by another program\rsince it was loaded.\r\rSave your changes over it?",
           kConfirmBox, kSaveTitle);
       if (answer != rt::kAnswerYes) return;
       expected = result.on_disk;
@@ -314,8 +314,8 @@ void WriteTable(rt::Runtime& runtime) {
   } catch (const ship::SaveFailure& failure) {
     if (!failure.FileUnchanged()) data.on_disk.reset();
     std::string message = failure.what();
-    message += failure.FileUnchanged() ? "\rFLIGHT.OVL was not changed."
-                                       : "\rFLIGHT.OVL may be partly written.";
+    message += "\r" + data.overlay_path +
+               (failure.FileUnchanged() ? " was not changed." : " may be partly written.");
     runtime.MessageBox(message + "\rYour changes are kept: you can save again.", kNoticeBox,
                        kSaveTitle);
   }

@@ -152,6 +152,11 @@ TEST_F(StartUpInputTest, TheGamesFolderOnTheCommandLineOpensItsFileWhateverItsCa
   editor->WaitForText("GAME/flight.ovl is not a file of a known release.");
   editor->SendKey(rt::Key::Enter);
   editor->WaitForText("Tolvek Ship Editor");
+  Save();
+  editor->WaitForText("Nothing was saved.");
+  EXPECT_TRUE(editor->Screen().Contains("GAME/flight.ovl is not a file of a known release."))
+      << editor->Dump();
+  editor->SendKey(rt::Key::Enter);
   ExitAndExpectZero();
   EXPECT_FALSE(folder.Holds("FLIGHT.OVL")) << "nothing made beside the game's folder";
 }
