@@ -111,6 +111,29 @@ TEST(ModFiles, ADiffAppliedToBeforeMakesItsTableAfterOnceAndForAll) {
   }
 }
 
+// The first apply that changes the file copies it first, once; --no-backup makes no copy.
+TEST(ModFiles, ApplyKeepsTheFileAsItWasBeforeItsFirstChange) {
+  tests::ScratchFolder folder;
+  const std::string stock = tools::SampleOverlay(Release::V1_1, 1);
+  folder.Write("FLIGHT.OVL", stock);
+  folder.Write("a.csv", "Ship,Hull\n3,200\n");
+  folder.Write("b.csv", "Ship,Hull\n3,300\n");
+  EXPECT_EQ(Editor(folder, {"--apply", "a.csv"}).exit_code, 0);
+  const std::string after_a = folder.Read("FLIGHT.OVL");
+  EXPECT_NE(after_a, stock);
+  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL.orig"), stock), "");
+  EXPECT_EQ(Editor(folder, {"--apply", "b.csv"}).exit_code, 0);
+  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL.orig"), stock), "")
+      << "the backup is never replaced";
+
+  tests::ScratchFolder own;
+  own.Write("GAME.OVL", stock);
+  own.Write("a.csv", "Ship,Hull\n3,200\n");
+  EXPECT_EQ(Editor(own, {"--apply", "a.csv", "GAME.OVL", "--no-backup"}).exit_code, 0);
+  EXPECT_EQ(tests::FirstDifference(own.Read("GAME.OVL"), after_a), "");
+  EXPECT_FALSE(own.Holds("GAME.OVL.orig"));
+}
+
 TEST(ModFiles, DiffExitsTwoOnAnythingItCannotCompare) {
   const std::string good = tools::SampleOverlay(Release::V1_1, 1);
   const std::int32_t base = fo::MarkerOf(Release::V1_1).table_base;
