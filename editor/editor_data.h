@@ -19,7 +19,9 @@ inline constexpr int kSlotBoxCount = 4;
 // form, so that a commit can tell a box the user edited from one that still shows the record or
 // the slot.
 struct EditorData {
-  std::string overlay_path;
+  std::string overlay_path;  // as the user named it; our messages name the file so
+  // The words of a file error that ended the start-up, kept for a line on its cause.
+  std::string start_up_error;
   rt::FileTable files;
   ship::ShipData ship;
   ship::ShipTable as_saved;  // as last loaded or saved, to tell unsaved changes

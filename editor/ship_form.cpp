@@ -1,10 +1,12 @@
 #include "editor/ship_form.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "editor/commit_rules.h"
 #include "editor/design_rows.h"
@@ -16,6 +18,7 @@
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
 #include "runtime/screen/colour_scheme.h"
+#include "ship/overlay_file.h"
 #include "ship/overlay_io.h"
 #include "ship/overlay_save.h"
 #include "ship/ship_table.h"
@@ -191,25 +194,68 @@ void TellRelease(rt::Runtime& runtime, const std::optional<ship::Release>& relea
   runtime.MessageBox(message, kNoticeBox, title);
 }
 
+// The boxes of our own that follow the version box when the file cannot be saved to.
+std::string NotFoundMessage(const std::string& path) {
+  return path + " was not found,\rso an empty one was made. It holds no ship\rtable, and no " +
+         "changes can be saved to it.";
+}
+std::string UnknownReleaseMessage(const std::string& path) {
+  return path + " is not a file of a known release.\rIts ship table cannot be found, and no " +
+         "changes\rcan be saved to it.";
+}
+std::string CutShortMessage(const std::string& path, int entries) {
+  return path + " ends inside its ship table:\r" + ship::ShipsBeyondTheEnd(entries) +
+         "\rand show blank. No changes can be saved to it.";
+}
+
+bool Missing(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type() ==
+         std::filesystem::file_type::not_found;
+}
+
+// Runs file work of the start-up. Its error is kept, for a line on its cause once the error
+// report is written, and goes on to end the program.
+template <class Work>
+auto FileWork(EditorData& data, Work work) {
+  try {
+    return work();
+  } catch (const rt::RuntimeError& error) {
+    data.start_up_error = error.what();
+    throw;
+  }
+}
+
 // Detects the release of FLIGHT.OVL and reads its ship table. The table of a file whose release
-// is unknown lies nowhere known: nothing is read, and the records stay blank.
-void ReadOverlay(rt::Runtime& runtime) {
+// is unknown lies nowhere known: nothing is read, and the records stay blank. Returns what a box
+// of our own must add after the version box, if anything.
+std::string ReadOverlay(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
   data.ship = {};
-  const int number = data.files.NextFileNumber();
-  data.files.OpenBinary(data.overlay_path, number);
-  data.ship.release = ship::DetectRelease(data.files, number);
+  const bool missing = Missing(data.overlay_path);
+  const int number = FileWork(data, [&] {
+    const int next = data.files.NextFileNumber();
+    data.files.OpenBinary(data.overlay_path, next);
+    data.ship.release = ship::DetectRelease(data.files, next);
+    return next;
+  });
   TellRelease(runtime, data.ship.release);
-  if (data.ship.release) ship::LoadTable(data.files, number, *data.ship.release, data.ship.table);
+  const int entries = FileWork(data, [&] {
+    int whole = 0;
+    if (data.ship.release) {
+      ship::LoadTable(data.files, number, *data.ship.release, data.ship.table);
+      whole = ship::EntriesWithin(*data.ship.release, data.files.Size(number));
+    }
+    data.files.CloseAllFiles();
+    return whole;
+  });
   data.on_disk = data.ship.table;
-  data.files.CloseAllFiles();
   data.as_saved = data.ship.table;
   if (!data.ship.release) {
-    runtime.MessageBox(
-        "FLIGHT.OVL is not a file of a known release.\rIts ship table cannot be found, and no "
-        "changes\rcan be saved to it.",
-        kNoticeBox, kVersionTitle);
+    return missing ? NotFoundMessage(data.overlay_path) : UnknownReleaseMessage(data.overlay_path);
   }
+  if (entries < ship::flight_ovl::kShips) return CutShortMessage(data.overlay_path, entries);
+  return "";
 }
 
 void SetColourScheme(rt::Runtime& runtime) {
@@ -219,7 +265,8 @@ void SetColourScheme(rt::Runtime& runtime) {
 
 void ShipLoad(rt::Runtime& runtime) {
   FillShipList(runtime);
-  ReadOverlay(runtime);
+  const std::string unsaveable = ReadOverlay(runtime);
+  if (!unsaveable.empty()) runtime.MessageBox(unsaveable, kNoticeBox, kVersionTitle);
   Data(runtime).ship.current_ship = 0;
   DisplayShip(runtime);
   SetColourScheme(runtime);
@@ -256,8 +303,8 @@ void WriteTable(rt::Runtime& runtime) {
                             expected, data.save_options);
       if (result.saved) break;
       const int answer = runtime.MessageBox(
-          "FLIGHT.OVL was changed by another program\rsince it was loaded.\r\rSave your changes "
-          "over it?",
+          data.overlay_path +
+              " was changed by another program\rsince it was loaded.\r\rSave your changes over it?",
           kConfirmBox, kSaveTitle);
       if (answer != rt::kAnswerYes) return;
       expected = result.on_disk;
@@ -267,8 +314,8 @@ void WriteTable(rt::Runtime& runtime) {
   } catch (const ship::SaveFailure& failure) {
     if (!failure.FileUnchanged()) data.on_disk.reset();
     std::string message = failure.what();
-    message += failure.FileUnchanged() ? "\rFLIGHT.OVL was not changed."
-                                       : "\rFLIGHT.OVL may be partly written.";
+    message += "\r" + data.overlay_path +
+               (failure.FileUnchanged() ? " was not changed." : " may be partly written.");
     runtime.MessageBox(message + "\rYour changes are kept: you can save again.", kNoticeBox,
                        kSaveTitle);
   }
@@ -280,8 +327,9 @@ void FileSaveClick(rt::Runtime& runtime) {
       runtime.MessageBox("About to save changes!\r     Are you sure?    ", kConfirmBox, kSaveTitle);
   if (answer != rt::kAnswerYes) return;
   if (!Data(runtime).ship.release) {
-    runtime.MessageBox("FLIGHT.OVL is not a file of a known release.\rNothing was saved.",
-                       kNoticeBox, kSaveTitle);
+    runtime.MessageBox(
+        Data(runtime).overlay_path + " is not a file of a known release.\rNothing was saved.",
+        kNoticeBox, kSaveTitle);
     return;
   }
   WriteTable(runtime);

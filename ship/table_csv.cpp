@@ -1,8 +1,8 @@
 #include "ship/table_csv.h"
 
-#include <type_traits>
+#include <vector>
 
-#include "ship/table_fields.h"
+#include "ship/table_columns.h"
 
 namespace ship {
 
@@ -19,24 +19,20 @@ std::string Quoted(std::string_view field) {
   return quoted + '"';
 }
 
-template <class Member>
-std::string FieldText(const Member& member) {
-  if constexpr (std::is_same_v<Member, std::int16_t>) {
-    return std::to_string(member);
-  } else {
-    return Quoted(CsvText(rt::ReadFixedText(member)));
-  }
+std::string CellText(const FieldValue& value) {
+  return value.is_text ? Quoted(CsvText(value.bytes)) : std::to_string(value.number);
+}
+
+std::string Row(const std::vector<std::string>& cells) {
+  std::string row;
+  for (std::size_t i = 0; i < cells.size(); ++i) row += (i == 0 ? "" : ",") + cells[i];
+  return row + "\n";
 }
 
 std::string HeaderRow() {
-  std::string row = "Release,Ship,ListText";
-  for (const auto& place : fo::kShipFields) row += "," + std::string(place.name);
-  for (int slot = 0; slot < fo::kSlots; ++slot) {
-    for (const auto& place : fo::kSlotFields) {
-      row += ",Slot" + std::to_string(slot) + "." + std::string(place.name);
-    }
-  }
-  return row + "\n";
+  std::vector<std::string> names;
+  for (const Column& column : TableColumns()) names.push_back(column.name);
+  return Row(names);
 }
 
 }  // namespace
@@ -57,16 +53,54 @@ std::string CsvText(std::string_view bytes) {
   return text;
 }
 
-std::string TableToCsv(Release release, const ShipTable& table) {
+std::string TableToCsv(Release release, const ShipTable& table, int ships) {
   std::string csv = HeaderRow();
-  const std::string release_name(fo::MarkerOf(release).text);
-  for (int ship = 0; ship < fo::kShips; ++ship) {
-    csv += release_name + "," + std::to_string(ship) + "," + Quoted(kShipListTexts[ship]);
-    ForEachFieldOf(table, ship,
-                   [&](const FieldAt&, const auto& member) { csv += "," + FieldText(member); });
-    csv += "\n";
+  for (int ship = 0; ship < ships; ++ship) {
+    std::vector<std::string> cells;
+    for (const Column& column : TableColumns()) {
+      switch (column.kind) {
+        case ColumnKind::Release:
+          cells.emplace_back(fo::MarkerOf(release).text);
+          break;
+        case ColumnKind::Ship:
+          cells.push_back(std::to_string(ship));
+          break;
+        case ColumnKind::ListText:
+          cells.push_back(Quoted(kShipListTexts[ship]));
+          break;
+        case ColumnKind::ShipField:
+        case ColumnKind::SlotField:
+          cells.push_back(CellText(ValueOf(table, ship, column)));
+          break;
+      }
+    }
+    csv += Row(cells);
   }
   return csv;
+}
+
+TableDiff DiffToCsv(const ShipTable& before, const ShipTable& after) {
+  TableDiff diff{.csv = HeaderRow()};
+  for (int ship = 0; ship < fo::kShips; ++ship) {
+    std::vector<std::string> cells;
+    bool differs = false;
+    for (const Column& column : TableColumns()) {
+      std::string cell;
+      if (column.kind == ColumnKind::Ship) cell = std::to_string(ship);
+      if (column.IsField()) {
+        const FieldValue value = ValueOf(after, ship, column);
+        if (value != ValueOf(before, ship, column)) {
+          cell = CellText(value);
+          differs = true;
+        }
+      }
+      cells.push_back(cell);
+    }
+    if (!differs) continue;
+    diff.csv += Row(cells);
+    ++diff.ships;
+  }
+  return diff;
 }
 
 }  // namespace ship

@@ -15,7 +15,17 @@ namespace ship {
 // Numbers are plain decimals. Texts are whole, padding included, with each byte outside
 // printable ASCII written as \xHH and a backslash as \\ (CsvText). A field holding a comma or a
 // quote, or beginning or ending with a space, is quoted, its quotes doubled.
-std::string TableToCsv(Release release, const ShipTable& table);
+// `ships` rows are written: fewer than 17 for a file that holds only the first entries whole.
+std::string TableToCsv(Release release, const ShipTable& table, int ships = flight_ovl::kShips);
+
+// What differs between two tables, field by field, in the form of TableToCsv: the same header,
+// then one row for each ship with a field that differs, holding its ship index and the fields'
+// values in `after`; every other cell is empty.
+struct TableDiff {
+  std::string csv;
+  int ships = 0;  // the rows written
+};
+TableDiff DiffToCsv(const ShipTable& before, const ShipTable& after);
 
 // The bytes of a text in printable ASCII: "A\0B\\" gives "A\x00B\\\\" (as written in C++).
 std::string CsvText(std::string_view bytes);

@@ -112,7 +112,7 @@ class StartUpInputTest : public ::testing::Test {
   std::optional<PtySession> editor;
 };
 
-// No marker, so no table: the empty version box, the box that says so, blank records.
+// No marker, so no table: the empty version box, the box that says why, blank records.
 TEST_F(StartUpInputTest, AMissingOrEmptyFileIsOfNoKnownReleaseAndStaysEmpty) {
   for (const bool exists : {false, true}) {
     SCOPED_TRACE(exists ? "empty" : "missing");
@@ -121,7 +121,8 @@ TEST_F(StartUpInputTest, AMissingOrEmptyFileIsOfNoKnownReleaseAndStaysEmpty) {
     editor->WaitForText("OK");
     EXPECT_FALSE(editor->Screen().Contains("Version Info...")) << editor->Dump();
     editor->SendKey(rt::Key::Enter);
-    editor->WaitForText("FLIGHT.OVL is not a file of a known release.");
+    editor->WaitForText(exists ? "FLIGHT.OVL is not a file of a known release."
+                               : "FLIGHT.OVL was not found,");
     editor->SendKey(rt::Key::Enter);
     editor->WaitForText("Tolvek Ship Editor");
     EXPECT_EQ(Cells(*editor, kShortNameColumn, kNameRow, 3), "   ");
@@ -134,8 +135,34 @@ TEST_F(StartUpInputTest, AMissingOrEmptyFileIsOfNoKnownReleaseAndStaysEmpty) {
   }
 }
 
+// A folder on the command line: its file is found whatever the case of its name, the design's
+// texts stay as they are, and our own name the file by the path given.
+TEST_F(StartUpInputTest, TheGamesFolderOnTheCommandLineOpensItsFileWhateverItsCase) {
+  std::filesystem::create_directory(folder.PathOf("GAME"));
+  folder.Write("GAME/flight.ovl", tools::SampleOverlay(Release::V1_1, kSeed));
+  Start({TOLVEK_EDITOR, "GAME"});
+  PastTheVersionBox("V1.1");
+  ExitAndExpectZero();
+  editor.reset();
+
+  folder.Write("GAME/flight.ovl", tools::SampleOverlay(std::nullopt, kSeed));
+  Start({TOLVEK_EDITOR, "GAME"});
+  editor->WaitForText("OK");
+  editor->SendKey(rt::Key::Enter);
+  editor->WaitForText("GAME/flight.ovl is not a file of a known release.");
+  editor->SendKey(rt::Key::Enter);
+  editor->WaitForText("Tolvek Ship Editor");
+  Save();
+  editor->WaitForText("Nothing was saved.");
+  EXPECT_TRUE(editor->Screen().Contains("GAME/flight.ovl is not a file of a known release."))
+      << editor->Dump();
+  editor->SendKey(rt::Key::Enter);
+  ExitAndExpectZero();
+  EXPECT_FALSE(folder.Holds("FLIGHT.OVL")) << "nothing made beside the game's folder";
+}
+
 // Ship 6 keeps the low byte of its hull, the ships after it read as zero bytes; a save would
-// fill the lost part with zeros, so none is made.
+// fill the lost part with zeros, so none is made, and a box says so at start-up.
 TEST_F(StartUpInputTest, AFileCutInsideItsTableLoadsWhatItHoldsAndIsNotSaved) {
   const std::int32_t base = fo::MarkerOf(Release::V1_0).table_base;
   const std::string cut = tools::SampleOverlay(Release::V1_0, kSeed)
@@ -143,7 +170,13 @@ TEST_F(StartUpInputTest, AFileCutInsideItsTableLoadsWhatItHoldsAndIsNotSaved) {
   folder.Write("FLIGHT.OVL", cut);
   const std::int16_t low_byte = tools::SampleTable(kSeed).records[6].Hull & 0xFF;
   Start();
-  PastTheVersionBox("V1.0");
+  editor->WaitForText("Found FLIGHT.OVL V1.0...");
+  editor->SendKey(rt::Key::Enter);
+  editor->WaitForText("FLIGHT.OVL ends inside its ship table:");
+  EXPECT_TRUE(editor->Screen().Contains("ships 6 to 16 lie beyond its end")) << editor->Dump();
+  EXPECT_FALSE(editor->Screen().Contains("Tolvek Ship Editor")) << "the form waits for the box";
+  editor->SendKey(rt::Key::Enter);
+  editor->WaitForText("Tolvek Ship Editor");
   for (int i = 0; i < 6; ++i) editor->SendKey(rt::Key::Down);
   editor->WaitFor(
       [&](const harness::VtScreen&) {

@@ -100,15 +100,39 @@ TEST_F(EditorTest, UnknownFileIsShownBlankAndNeverWritten) {
   EXPECT_EQ(Difference(FileBytes(), original()), "");
 }
 
-TEST_F(EditorTest, MissingFileIsCreatedEmptyAndTakenAsUnknown) {
+TEST_F(EditorTest, MissingFileIsCreatedEmptyAndSaidToBeSo) {
   Script({[&] { term.Key(rt::Key::Enter); },
           [&] {
-            EXPECT_TRUE(Shows("not a file of a known release"));
+            EXPECT_TRUE(Shows(folder().PathOf("FLIGHT.OVL") + " was not found,"));
+            EXPECT_TRUE(Shows("so an empty one was made. It holds no ship"));
+            EXPECT_FALSE(Shows("not a file of a known release"));
             term.Key(rt::Key::Enter);
           }});
   Run();
   ASSERT_TRUE(folder().Holds("FLIGHT.OVL"));
   EXPECT_EQ(Difference(FileBytes(), ""), "");
+}
+
+// The ships whose entries the file does not hold whole are named before the form is shown.
+TEST_F(EditorTest, FileCutInsideItsTableIsSaidToBeSoAtStartUp) {
+  WriteSample();
+  const std::string cut =
+      original().substr(0, static_cast<std::size_t>(fo::EntryOffset(Base(), 16) + 200));
+  folder().Write("FLIGHT.OVL", cut);
+  Script({[&] {
+            EXPECT_TRUE(Shows("Found FLIGHT.OVL V1.0..."));
+            term.Key(rt::Key::Enter);
+          },
+          [&] {
+            EXPECT_TRUE(Shows(folder().PathOf("FLIGHT.OVL") + " ends inside its ship table:"));
+            EXPECT_TRUE(Shows("ship 16 lies beyond its end"));
+            EXPECT_TRUE(Shows("and show blank. No changes can be saved to it."));
+            EXPECT_FALSE(Shows("Tolvek Ship Editor")) << "the form waits for the box";
+            term.Key(rt::Key::Enter);
+          },
+          [&] { EXPECT_TRUE(Shows("Tolvek Ship Editor")); }});
+  Run();
+  EXPECT_EQ(FileBytes(), cut);
 }
 
 TEST_F(EditorTest, FileErrorAtStartUpEndsWithTheErrorReport) {
@@ -120,6 +144,7 @@ TEST_F(EditorTest, FileErrorAtStartUpEndsWithTheErrorReport) {
   EXPECT_NE(report.str().find("Path/File access error in module SHIP     at address "),
             std::string::npos)
       << report.str();
+  EXPECT_EQ(editor.data().start_up_error, "Path/File access error") << "kept for its cause";
 }
 
 // FLIGHT.OVL as a link to a missing file: the report names the link, and nothing is created

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The command line: what the program is asked to do, read from its arguments alone.
+namespace app {
+
+enum class Mode : std::uint8_t { Edit, Dump, Diff, Apply, Help, Version };
+
+struct CommandLine {
+  Mode mode = Mode::Edit;
+  std::optional<std::string> path;  // Edit, Dump, Apply: the game's folder or file, if given
+  std::string patch;                // Apply: the CSV to apply
+  std::string before;               // Diff
+  std::string after;                // Diff
+  bool dry_run = false;             // Apply: tell the changes, write nothing
+  bool no_backup = false;           // Edit, Apply: no copy of the file before it is first written
+
+  friend bool operator==(const CommandLine&, const CommandLine&) = default;
+};
+
+// What is wrong with the arguments, for a line after the usage.
+struct UsageError {
+  std::string message;
+};
+
+// The arguments after the program's name. Options may stand anywhere; "--" ends them, so that a
+// path beginning with "-" can be named.
+std::variant<CommandLine, UsageError> ParseCommandLine(const std::vector<std::string>& arguments);
+
+inline constexpr std::string_view kUsage =
+    "usage: tolvek-ship-editor [--no-backup] [PATH]\n"
+    "       tolvek-ship-editor --dump [PATH]\n"
+    "       tolvek-ship-editor --diff BEFORE AFTER\n"
+    "       tolvek-ship-editor --apply CSV [PATH] [--dry-run] [--no-backup]\n"
+    "       tolvek-ship-editor --help | --version\n"
+    "Edits the table of ship types in the game's FLIGHT.OVL. PATH is the game's\n"
+    "folder, in which FLIGHT.OVL is found whatever the case of its name, or the file\n"
+    "itself under any name; without PATH, FLIGHT.OVL in the current folder.\n"
+    "  --dump       print the table as CSV; the file is only read\n"
+    "  --diff       print as CSV the fields that differ (exit 1 if any do, else 0)\n"
+    "  --apply      set the fields that a CSV of --dump or --diff gives\n"
+    "  --dry-run    with --apply: print what would change, and write nothing\n"
+    "  --no-backup  save without first copying the file to its name with .orig added\n"
+    "  --help       print this help\n"
+    "  --version    print the version\n";
+
+}  // namespace app

@@ -1,0 +1,49 @@
+#include <optional>
+
+#include "app/modes.h"
+#include "app/output.h"
+#include "app/overlay_lookup.h"
+#include "runtime/base/runtime_error.h"
+#include "ship/overlay_file.h"
+#include "ship/table_csv.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kError = 2;
+
+// The table of a game file or folder; nullopt, told on standard error, if there is none to
+// compare: a file error, no known release, or a file cut inside its table.
+std::optional<ship::ShipTable> TableOf(const std::string& given) {
+  std::string name = given;
+  try {
+    const OverlayPlace place = FindOverlay(given);
+    name = place.path;
+    const ship::OverlayContents overlay = ship::ReadOverlay(place.path);
+    if (overlay.entries < ship::flight_ovl::kShips) {
+      Complain(place.path +
+               " ends inside its ship table: " + ship::ShipsBeyondTheEnd(overlay.entries));
+      return std::nullopt;
+    }
+    return overlay.table;
+  } catch (const LookupError& error) {
+    Complain(error.what());
+  } catch (const rt::RuntimeError& error) {
+    Complain(name + ": " + error.what());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int Diff(const CommandLine& line) {
+  const std::optional<ship::ShipTable> before = TableOf(line.before);
+  const std::optional<ship::ShipTable> after = TableOf(line.after);
+  if (!before || !after) return kError;
+  const ship::TableDiff diff = ship::DiffToCsv(*before, *after);
+  if (Print(diff.csv) != 0) return kError;
+  return diff.ships == 0 ? 0 : 1;
+}
+
+}  // namespace app

@@ -1,0 +1,51 @@
+#include <csignal>
+#include <optional>
+#include <string>
+
+#include "app/absent_terminal.h"
+#include "app/file_problem.h"
+#include "app/modes.h"
+#include "app/output.h"
+#include "app/overlay_lookup.h"
+#include "editor/editor.h"
+#include "runtime/base/runtime_error.h"
+#include "runtime/terminal/tty/tty_terminal.h"
+
+namespace app {
+
+// The editor on this process's terminal. A file error at start-up ends it with the error report
+// on standard output, and a line on standard error that tells its cause.
+int Edit(const CommandLine& line) {
+  const OverlayPlace place = FindOverlay(line.path);
+  // A save past a file-size limit then fails with "Disk full", told in a box with every edit
+  // kept, instead of the signal ending the editor.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::optional<rt::TtyTerminal> tty;
+  std::string why_no_terminal;
+  try {
+    tty.emplace("Tolvek Ship Editor");
+  } catch (const rt::RuntimeError& error) {
+    why_no_terminal = error.what();
+  }
+  // Without a file there is nothing to report, and none is made for a form never shown.
+  if (!tty && !place.exists) {
+    Complain(why_no_terminal);
+    return 1;
+  }
+  AbsentTerminal absent(why_no_terminal);
+  editor::Editor editor(tty ? static_cast<rt::Terminal&>(*tty) : absent, place.path);
+  editor.data().save_options.backup = !line.no_backup;
+  int exit_code = 0;
+  try {
+    exit_code = editor.Run();
+  } catch (const AbsentTerminal::Missing& missing) {
+    Complain(missing.what());
+    return 1;
+  }
+  if (const std::string& error = editor.data().start_up_error; !error.empty()) {
+    Complain(FileProblem(place.path, error));
+  }
+  return exit_code;
+}
+
+}  // namespace app

@@ -1,0 +1,22 @@
+#include "app/output.h"
+
+#include <cstdio>
+#include <string>
+
+namespace app {
+
+int Print(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    Complain("cannot write the output");
+    return 1;
+  }
+  return 0;
+}
+
+void Complain(std::string_view line) {
+  const std::string text = std::string(kProgram) + ": " + std::string(line) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace app

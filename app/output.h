@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+// What the program says outside the editor's screen.
+namespace app {
+
+inline constexpr std::string_view kProgram = "tolvek-ship-editor";
+
+// Writes the text to standard output; 0, or 1 (told on standard error) if it cannot.
+int Print(std::string_view text);
+
+// One line on standard error, after the program's name.
+void Complain(std::string_view line);
+
+}  // namespace app

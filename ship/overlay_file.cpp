@@ -1,0 +1,36 @@
+#include "ship/overlay_file.h"
+
+#include <algorithm>
+
+#include "runtime/base/files.h"
+#include "runtime/base/runtime_error.h"
+#include "ship/overlay_io.h"
+
+namespace ship {
+
+namespace fo = flight_ovl;
+
+int EntriesWithin(Release release, std::int64_t size) {
+  const std::int64_t room = size - fo::MarkerOf(release).table_base;
+  return static_cast<int>(std::clamp<std::int64_t>(room / fo::kEntryStride, 0, fo::kShips));
+}
+
+OverlayContents ReadOverlay(const std::string& path) {
+  rt::FileTable files;
+  const int number = files.NextFileNumber();
+  files.OpenReadOnly(path, number);
+  const auto release = DetectRelease(files, number);
+  if (!release) throw rt::RuntimeError(kNoKnownRelease);
+  OverlayContents contents{*release, {}, EntriesWithin(*release, files.Size(number))};
+  LoadTable(files, number, *release, contents.table);
+  files.CloseAllFiles();
+  return contents;
+}
+
+std::string ShipsBeyondTheEnd(int entries) {
+  const int last = fo::kShips - 1;
+  if (entries == last) return "ship " + std::to_string(last) + " lies beyond its end";
+  return "ships " + std::to_string(entries) + " to " + std::to_string(last) + " lie beyond its end";
+}
+
+}  // namespace ship

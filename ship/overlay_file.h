@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ship/ship_table.h"
+
+// FLIGHT.OVL as the command line reads it: whole, at once, never created or written.
+namespace ship {
+
+// The number of ship entries, from the first, that a file of `size` bytes holds whole.
+int EntriesWithin(Release release, std::int64_t size);
+
+struct OverlayContents {
+  Release release{};
+  ShipTable table;  // ships from `entries` on hold what lies beyond the end: zero bytes
+  int entries = 0;  // as EntriesWithin; flight_ovl::kShips for a file that holds its table whole
+};
+
+// Raises rt::RuntimeError with the file error's words, or kNoKnownRelease.
+OverlayContents ReadOverlay(const std::string& path);
+
+inline constexpr const char* kNoKnownRelease = "no version marker of V1.0, V1.1, V1.1a found";
+
+// "ships 12 to 16 lie beyond its end", or "ship 16 lies beyond its end": those from `entries` on.
+std::string ShipsBeyondTheEnd(int entries);
+
+}  // namespace ship

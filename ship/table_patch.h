@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ship/ship_table.h"
+#include "ship/table_columns.h"
+
+// Reading back the CSV form of the ship table (a whole dump, or a diff of a few cells) as
+// changes to a table. Columns are named by the header, rows by their Ship cell; both may come in
+// any subset and order. An empty cell changes nothing, and so does one that holds the field's
+// present value. A cell that differs must hold a value the editor's forms keep as it is typed.
+namespace ship {
+
+// The value rules of number fields: what a change may store.
+struct NumberRange {
+  int low;
+  int high;
+};
+inline constexpr NumberRange kShipValueRange = {1, 31999};  // the five values of a ship
+inline constexpr NumberRange kAxisRange = {-32768, 32767};
+inline constexpr NumberRange kProjCountRange = {0, 255};
+
+struct PatchProblem {
+  int line = 0;
+  int column = 0;  // the cell, from 1; 0 for the whole line
+  std::string message;
+};
+
+struct FieldChange {
+  int ship = 0;
+  std::size_t column = 0;  // in TableColumns
+  FieldValue before;
+  FieldValue after;
+};
+
+struct Patch {
+  std::vector<FieldChange> changes;    // in the order of the rows, then of the columns
+  std::vector<PatchProblem> problems;  // in the order of the file
+};
+
+// The changes the CSV makes to `present`, or every problem that stops it.
+Patch ReadPatch(std::string_view csv, const ShipTable& present);
+
+// The table with the changes made.
+ShipTable Applied(ShipTable table, const std::vector<FieldChange>& changes);
+
+// A field's value as its cell would hold it, for telling a change: a number as it is, a text in
+// quotes with the escapes of the CSV form.
+std::string ValueText(const FieldValue& value);
+
+}  // namespace ship

@@ -1,0 +1,239 @@
+// --diff and --apply as a player runs them, on real files compared byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ship/flight_ovl.h"
+#include "ship/table_csv.h"
+#include "tests/support/file_compare.h"
+#include "tests/support/processes.h"
+#include "tests/support/scratch_folder.h"
+#include "tools/sample_overlay.h"
+
+namespace {
+
+namespace fo = ship::flight_ovl;
+using ship::Release;
+
+constexpr Release kReleases[] = {Release::V1_0, Release::V1_1, Release::V1_1a};
+
+tests::ProgramRun Editor(const tests::ScratchFolder& folder, const std::vector<std::string>& args) {
+  return tests::RunProgram(EDITOR_PROGRAM, args, folder.path());
+}
+
+// The offsets of the bytes that a save may write: the fields of every entry.
+std::vector<bool> FieldBytes(Release release, std::size_t size) {
+  std::vector<bool> field(size);
+  const std::int32_t base = fo::MarkerOf(release).table_base;
+  for (int ship = 0; ship < fo::kShips; ++ship) {
+    for (const auto& place : fo::kShipFields) {
+      const auto at = fo::FieldOffset(base, ship, place.field);
+      for (std::int64_t i = 0; i < place.span.length; ++i) field[at + i] = true;
+    }
+    for (int slot = 0; slot < fo::kSlots; ++slot) {
+      for (const auto& place : fo::kSlotFields) {
+        const auto at = fo::FieldOffset(base, ship, slot, place.field);
+        for (std::int64_t i = 0; i < place.span.length; ++i) field[at + i] = true;
+      }
+    }
+  }
+  return field;
+}
+
+// The first offset outside the fields where the files differ, if any.
+std::optional<std::size_t> ChangedOutsideFields(Release release, const std::string& a,
+                                                const std::string& b) {
+  if (a.size() != b.size()) return std::min(a.size(), b.size());
+  const std::vector<bool> field = FieldBytes(release, a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && !field[i]) return i;
+  }
+  return std::nullopt;
+}
+
+TEST(ModFiles, ApplyingADumpOfTheFileLeavesItByteForByteAndWritesNothing) {
+  for (const Release release : kReleases) {
+    SCOPED_TRACE(std::string(fo::MarkerOf(release).text));
+    tests::ScratchFolder folder;
+    const std::string sample = tools::SampleOverlay(release, tools::kDefaultSeed);
+    folder.Write("FLIGHT.OVL", sample);
+    const tests::ProgramRun dump = Editor(folder, {"--dump"});
+    ASSERT_EQ(dump.exit_code, 0) << dump.err;
+    folder.Write("all.csv", dump.out);
+    const tests::ProgramRun apply = Editor(folder, {"--apply", "all.csv"});
+    EXPECT_EQ(apply.exit_code, 0) << apply.err;
+    EXPECT_EQ(apply.out, "FLIGHT.OVL already holds every value of all.csv; nothing was written\n");
+    EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), sample), "");
+    EXPECT_FALSE(folder.Holds("FLIGHT.OVL.orig"));
+  }
+}
+
+// Every pair of releases, each file with its own table: the diff applied to the first makes
+// its table the second's, changes no byte outside the fields, and a second time changes nothing.
+TEST(ModFiles, ADiffAppliedToBeforeMakesItsTableAfterOnceAndForAll) {
+  for (const Release from : kReleases) {
+    for (const Release to : kReleases) {
+      SCOPED_TRACE(std::string(fo::MarkerOf(from).text) + " to " +
+                   std::string(fo::MarkerOf(to).text));
+      tests::ScratchFolder folder;
+      const std::string before = tools::SampleOverlay(from, 1);
+      folder.Write("BEFORE.OVL", before);
+      // Names with what the CSV must escape or quote: a quote, a comma, a backslash, bytes
+      // outside printable ASCII, spaces at the ends.
+      std::string after = tools::SampleOverlay(to, 2);
+      const std::int32_t base = fo::MarkerOf(to).table_base;
+      after.replace(fo::FieldOffset(base, 5, ship::ShipField::ShortName), 3, "\",\xFF");
+      after.replace(fo::FieldOffset(base, 0, ship::ShipField::CPFileName), 5, " \\x1 ");
+      folder.Write("AFTER.OVL", after);
+      const tests::ProgramRun diff = Editor(folder, {"--diff", "BEFORE.OVL", "AFTER.OVL"});
+      ASSERT_EQ(diff.exit_code, 1) << diff.err;
+      folder.Write("mod.csv", diff.out);
+
+      const tests::ProgramRun apply = Editor(folder, {"--apply", "mod.csv", "BEFORE.OVL"});
+      EXPECT_EQ(apply.exit_code, 0) << apply.err;
+      EXPECT_NE(apply.out.find(" of BEFORE.OVL changed\n"), std::string::npos) << apply.out;
+      const std::string applied = folder.Read("BEFORE.OVL");
+      EXPECT_EQ(ChangedOutsideFields(from, applied, before), std::nullopt);
+
+      const tests::ProgramRun same = Editor(folder, {"--diff", "BEFORE.OVL", "AFTER.OVL"});
+      EXPECT_EQ(same.exit_code, 0) << same.out;
+      EXPECT_EQ(same.out, diff.out.substr(0, diff.out.find('\n') + 1)) << "the header alone";
+
+      const tests::ProgramRun again = Editor(folder, {"--apply", "mod.csv", "BEFORE.OVL"});
+      EXPECT_EQ(again.exit_code, 0) << again.err;
+      EXPECT_NE(again.out.find("nothing was written"), std::string::npos) << again.out;
+      EXPECT_EQ(tests::FirstDifference(folder.Read("BEFORE.OVL"), applied), "");
+    }
+  }
+}
+
+// The first apply that changes the file copies it first, once; --no-backup makes no copy.
+TEST(ModFiles, ApplyKeepsTheFileAsItWasBeforeItsFirstChange) {
+  tests::ScratchFolder folder;
+  const std::string stock = tools::SampleOverlay(Release::V1_1, 1);
+  folder.Write("FLIGHT.OVL", stock);
+  folder.Write("a.csv", "Ship,Hull\n3,200\n");
+  folder.Write("b.csv", "Ship,Hull\n3,300\n");
+  EXPECT_EQ(Editor(folder, {"--apply", "a.csv"}).exit_code, 0);
+  const std::string after_a = folder.Read("FLIGHT.OVL");
+  EXPECT_NE(after_a, stock);
+  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL.orig"), stock), "");
+  EXPECT_EQ(Editor(folder, {"--apply", "b.csv"}).exit_code, 0);
+  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL.orig"), stock), "")
+      << "the backup is never replaced";
+
+  tests::ScratchFolder own;
+  own.Write("GAME.OVL", stock);
+  own.Write("a.csv", "Ship,Hull\n3,200\n");
+  EXPECT_EQ(Editor(own, {"--apply", "a.csv", "GAME.OVL", "--no-backup"}).exit_code, 0);
+  EXPECT_EQ(tests::FirstDifference(own.Read("GAME.OVL"), after_a), "");
+  EXPECT_FALSE(own.Holds("GAME.OVL.orig"));
+}
+
+TEST(ModFiles, DiffExitsTwoOnAnythingItCannotCompare) {
+  const std::string good = tools::SampleOverlay(Release::V1_1, 1);
+  const std::int32_t base = fo::MarkerOf(Release::V1_1).table_base;
+  struct Case {
+    std::string other;  // the bytes of OTHER.OVL; "-" for none
+    std::string err;
+  };
+  const Case cases[] = {
+      {"-", "tolvek-ship-editor: OTHER.OVL: no such file or folder\n"},
+      {tools::SampleOverlay(std::nullopt, 1),
+       "tolvek-ship-editor: OTHER.OVL: no version marker of V1.0, V1.1, V1.1a found\n"},
+      {good.substr(0, static_cast<std::size_t>(fo::EntryOffset(base, 16))),
+       "tolvek-ship-editor: OTHER.OVL ends inside its ship table: ship 16 lies beyond its end\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    tests::ScratchFolder folder;
+    folder.Write("FLIGHT.OVL", good);
+    if (c.other != "-") folder.Write("OTHER.OVL", c.other);
+    const tests::ProgramRun run = Editor(folder, {"--diff", "FLIGHT.OVL", "OTHER.OVL"});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST(ModFiles, ApplyListsEveryProblemAndWritesNothing) {
+  tests::ScratchFolder folder;
+  const std::string sample = tools::SampleOverlay(Release::V1_0, 1);
+  folder.Write("FLIGHT.OVL", sample);
+  folder.Write("mod.csv",
+               "Ship,Hull,Armour\r\n"
+               "3,200,\r\n"
+               "4,0,\r\n"
+               "3,1.5,\r\n");
+  const tests::ProgramRun run = Editor(folder, {"--apply", "mod.csv"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "tolvek-ship-editor: mod.csv line 1, column 3: unknown column \"Armour\"\n"
+            "tolvek-ship-editor: mod.csv line 3, column 2: Hull: 0 is outside 1..31999\n"
+            "tolvek-ship-editor: mod.csv line 4, column 1: ship 3 has a row already, on line 2\n"
+            "tolvek-ship-editor: 3 problems in mod.csv; FLIGHT.OVL was not changed\n");
+  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), sample), "");
+}
+
+TEST(ModFiles, ADryRunTellsEachChangeAndWritesNothing) {
+  tests::ScratchFolder folder;
+  const std::string sample = tools::SampleOverlay(Release::V1_1a, 1);
+  const ship::ShipTable table = tools::SampleTable(1);
+  folder.Write("FLIGHT.OVL", sample);
+  folder.Write("mod.csv", "Ship,ShortName,Slot2.ProjCount\n3,ZAP,7\n");
+  const tests::ProgramRun run = Editor(folder, {"--apply", "mod.csv", "--dry-run"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "ship 3 (ZOR Fighter) ShortName: \"" +
+                         ship::CsvText(rt::ReadFixedText(table.records[3].ShortName)) +
+                         "\" -> \"ZAP\"\n"
+                         "ship 3 (ZOR Fighter) Slot2.ProjCount: " +
+                         std::to_string(table.slots[3][2].ProjCount) +
+                         " -> 7\n"
+                         "2 fields would change; nothing was written (--dry-run)\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), sample), "");
+}
+
+TEST(ModFiles, ApplyRefusesAFileTheEditorCouldNotSave) {
+  const std::string good = tools::SampleOverlay(Release::V1_0, 1);
+  const std::int32_t base = fo::MarkerOf(Release::V1_0).table_base;
+  struct Case {
+    std::string game;  // the bytes of FLIGHT.OVL; "-" for none
+    std::string err;
+  };
+  const Case cases[] = {
+      {"-", "tolvek-ship-editor: FLIGHT.OVL: File not found; nothing was written\n"},
+      {tools::SampleOverlay(std::nullopt, 1),
+       "tolvek-ship-editor: FLIGHT.OVL: no version marker of V1.0, V1.1, V1.1a found; nothing "
+       "was written\n"},
+      {good.substr(0, static_cast<std::size_t>(fo::EntryOffset(base, 15) + 10)),
+       "tolvek-ship-editor: FLIGHT.OVL ends inside its ship table (ships 15 to 16 lie beyond its "
+       "end); nothing was written\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    tests::ScratchFolder folder;
+    if (c.game != "-") folder.Write("FLIGHT.OVL", c.game);
+    folder.Write("mod.csv", "Ship,Hull\n3,200\n");
+    const tests::ProgramRun run = Editor(folder, {"--apply", "mod.csv"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, c.err);
+    if (c.game == "-") {
+      EXPECT_FALSE(folder.Holds("FLIGHT.OVL")) << "never made";
+    } else {
+      EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), c.game), "");
+    }
+  }
+  tests::ScratchFolder folder;
+  folder.Write("FLIGHT.OVL", good);
+  const tests::ProgramRun run = Editor(folder, {"--apply", "none.csv"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "tolvek-ship-editor: none.csv: File not found\n");
+}
+
+}  // namespace
