@@ -1,5 +1,7 @@
 #include "ship/table_columns.h"
 
+#include "ship/table_fields.h"
+
 #include <type_traits>
 
 namespace ship {
@@ -14,19 +16,21 @@ std::vector<Column> MakeColumns() {
       {.name = "Ship", .kind = ColumnKind::Ship},
       {.name = "ListText", .kind = ColumnKind::ListText},
   };
-  for (const auto& place : fo::kShipFields) {
-    columns.push_back({.name = std::string(place.name),
-                       .kind = ColumnKind::ShipField,
-                       .ship_field = place.field});
-  }
-  for (int slot = 0; slot < fo::kSlots; ++slot) {
-    for (const auto& place : fo::kSlotFields) {
-      columns.push_back({.name = "Slot" + std::to_string(slot) + "." + std::string(place.name),
+  // The fields' columns in the order of the one walk over the fields, named as the layout names
+  // them; a slot's with its slot's number in front.
+  const ShipTable any_table;
+  ForEachFieldOf(any_table, 0, [&](const FieldAt& at, const auto&) {
+    if (at.slot < 0) {
+      columns.push_back({.name = std::string(at.name),
+                         .kind = ColumnKind::ShipField,
+                         .ship_field = at.ship_field});
+    } else {
+      columns.push_back({.name = "Slot" + std::to_string(at.slot) + "." + std::string(at.name),
                          .kind = ColumnKind::SlotField,
-                         .slot = slot,
-                         .slot_field = place.field});
+                         .slot = at.slot,
+                         .slot_field = at.slot_field});
     }
-  }
+  });
   return columns;
 }
 

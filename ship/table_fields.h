@@ -45,6 +45,9 @@ struct FieldAt {
   int slot;                   // -1 for a field of the ship record
   std::int64_t entry_offset;  // within the ship's entry
   std::int64_t length;
+  std::string_view name;  // the layout's name of the field: "ShortName", "XAxis"
+  ShipField ship_field = ShipField::ShortName;  // which field, for one of the ship record
+  SlotField slot_field = SlotField::XAxis;      // which field, for one of a slot
   std::int64_t FileOffset(std::int32_t table_base) const {
     return flight_ovl::EntryOffset(table_base, ship) + entry_offset;
   }
@@ -58,13 +61,23 @@ void ForEachFieldOf(Table& table, int ship, Access&& access) {
   namespace fo = flight_ovl;
   for (const auto& place : fo::kShipFields) {
     VisitField(table.records[ship], place.field, [&](auto& member) {
-      access(FieldAt{ship, -1, place.span.offset, place.span.length}, member);
+      access(FieldAt{.ship = ship,
+                     .slot = -1,
+                     .entry_offset = place.span.offset,
+                     .length = place.span.length,
+                     .name = place.name,
+                     .ship_field = place.field},
+             member);
     });
   }
   for (int slot = 0; slot < fo::kSlots; ++slot) {
     for (const auto& place : fo::kSlotFields) {
-      access(FieldAt{ship, slot, fo::kSlotsOffset + fo::kSlotStride * slot + place.span.offset,
-                     place.span.length},
+      access(FieldAt{.ship = ship,
+                     .slot = slot,
+                     .entry_offset = fo::kSlotsOffset + fo::kSlotStride * slot + place.span.offset,
+                     .length = place.span.length,
+                     .name = place.name,
+                     .slot_field = place.field},
              SlotValue(table.slots[ship][slot], place.field));
     }
   }
