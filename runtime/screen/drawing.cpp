@@ -37,7 +37,7 @@ void DrawTitleBar(Screen& screen, const Rect& outer, std::string_view caption, C
 
 void DrawShadow(Screen& screen, const Rect& box, const ColourScheme& scheme) {
   auto darken = [&](int column, int row) {
-    if (!Screen::Inside(column, row)) return;
+    if (!screen.Inside(column, row)) return;
     Cell cell = screen.At(column, row);
     cell.fg = scheme[Role::ShadowFg];
     cell.bg = 0;
