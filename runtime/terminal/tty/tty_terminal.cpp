@@ -177,7 +177,9 @@ void TtyTerminal::ShowAll() {
     const int column = (columns_ - static_cast<int>(message.size())) / 2;
     output_ += std::string(esc::kResetAndClear) + profile_.render.hide_cursor +
                esc::CursorPosition(column, rows_ / 2) + message;
-  } else if (have_screen_) {
+  } else if (have_screen_ && !resized_) {
+    // After a resize the next Read returns nothing and a screen of the new size comes, shown
+    // whole: drawing the old one first would repaint twice.
     Render();
   }
 }
