@@ -28,6 +28,11 @@ void MemoryTerminal::Type(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();) Char(NextCodePoint(utf8, i));
 }
 
+void MemoryTerminal::Paste(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();)
+    Push(KeyEvent{.key = rt::Key::Char, .ch = NextCodePoint(utf8, i), .pasted = true});
+}
+
 void MemoryTerminal::Mouse(MouseAction action, int column, int row, int button, unsigned mods) {
   Push(MouseEvent{action, button, column, row, now_ms_, (mods & kShift) != 0, (mods & kAlt) != 0,
                   (mods & kCtrl) != 0});

@@ -25,7 +25,8 @@ class MemoryTerminal final : public Terminal {
   void Push(const InputEvent& event) { input_.push_back(event); }
   void Key(rt::Key key, unsigned mods = kNoMods);
   void Char(char32_t ch, unsigned mods = kNoMods);
-  void Type(std::string_view utf8);  // one Char per code point
+  void Type(std::string_view utf8);   // one Char per code point
+  void Paste(std::string_view utf8);  // the same, as a bracketed paste delivers it
   void Mouse(MouseAction action, int column, int row, int button = 0, unsigned mods = kNoMods);
   // Press and release at the same cell, a second after the last mouse event, so that separate
   // clicks never make a double click.
