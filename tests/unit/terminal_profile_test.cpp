@@ -141,9 +141,10 @@ TEST(TtyTerminal, SizeMessageTakesTheLongestFormThatFits) {
        80,
        20,
        "Tolvek Ship Editor needs an 80x21 terminal; this one is 80x20. Ctrl+C quits."},
-      {{80, 25}, 70, 24, "Tolvek Ship Editor needs an 80x25 terminal; this one is 70x24."},
+      {{80, 25}, 75, 24, "Tolvek Ship Editor needs 80x25; this is 75x24. Ctrl+C quits."},
       {{80, 21}, 60, 20, "Tolvek Ship Editor needs 80x21; this is 60x20. Ctrl+C quits."},
-      {{80, 21}, 50, 20, "Tolvek Ship Editor needs 80x21; this is 50x20."},
+      {{80, 21}, 59, 20, "Needs 80x21; this is 59x20. Ctrl+C quits."},
+      {{80, 25}, 41, 10, "Needs 80x25; this is 41x10. Ctrl+C quits."},
       {{80, 25}, 40, 10, "Needs 80x25; this is 40x10."},
       {{80, 25}, 12, 3, "Needs 80x25;"},
   };

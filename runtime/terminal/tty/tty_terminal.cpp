@@ -24,13 +24,12 @@ namespace {
 
 std::atomic<bool> instance_alive{false};
 
-// The forms of the size message, longest first: {title} is the program's, {needed} the
-// smallest size it can use, {size} the terminal's.
-constexpr std::array<std::string_view, 5> kSizeMessages = {
+// The forms of the size message, longest first, each saying how to leave as long as that fits:
+// {title} is the program's, {needed} the smallest size it can use, {size} the terminal's.
+constexpr std::array<std::string_view, 4> kSizeMessages = {
     "{title} needs an {needed} terminal; this one is {size}. Ctrl+C quits.",
-    "{title} needs an {needed} terminal; this one is {size}.",
     "{title} needs {needed}; this is {size}. Ctrl+C quits.",
-    "{title} needs {needed}; this is {size}.",
+    "Needs {needed}; this is {size}. Ctrl+C quits.",
     "Needs {needed}; this is {size}.",
 };
 
