@@ -12,6 +12,15 @@
 
 namespace editor {
 
+namespace {
+
+// The key-hint line's right end says whether there is anything to save.
+void ShowUnsavedChanges(rt::Runtime& runtime) {
+  runtime.SetStatusText(HasUnsavedChanges(runtime) ? "Modified" : "");
+}
+
+}  // namespace
+
 rt::ScreenSize NeededScreenSize() {
   // The About box is the tallest of the procedures' boxes; the others have one to three lines.
   const rt::Rect areas[] = {
@@ -34,6 +43,7 @@ Editor::Editor(rt::Terminal& terminal, std::string overlay_path) : runtime_(term
   runtime_.SetDrawnRows(NeededScreenSize().rows);
   runtime_.SetKeyHints(KeyHints());
   runtime_.SetHelp(kHelpText, kHelpTitle);
+  runtime_.SetStatusProcedure(&ShowUnsavedChanges);
 }
 
 int Editor::Run() {

@@ -83,6 +83,9 @@ class Runtime {
   void SetKeyHints(std::vector<KeyHint> hints);
   // The text at the right end of the key-hint line; empty unless set.
   void SetStatusText(std::string_view text);
+  // A procedure the runtime runs before it draws each screen, so that the status text can
+  // follow the program's state as the user types; it must change nothing else.
+  void SetStatusProcedure(Procedure procedure);
   // What F1 shows in a message box, when no menu or box is open; without it F1 does nothing.
   void SetHelp(std::string_view text, std::string_view title);
 

@@ -163,6 +163,10 @@ void Runtime::SetStatusText(std::string_view text) {
   state_->status_text = text;
 }
 
+void Runtime::SetStatusProcedure(Procedure procedure) {
+  state_->status_procedure = procedure;
+}
+
 void Runtime::SetHelp(std::string_view text, std::string_view title) {
   state_->help_text = text;
   state_->help_title = title;

@@ -160,6 +160,7 @@ int Runtime::State::RunMessageBox(MessageBoxView box) {
 }
 
 void Runtime::State::Present() {
+  if (status_procedure != nullptr) status_procedure(runtime);
   const ScreenSize size = terminal.Size();
   Screen screen(size.columns, size.rows);
   Compose(screen);

@@ -83,6 +83,7 @@ struct Runtime::State {
   std::vector<KeyHint> hints;
   std::vector<Rect> hint_cells;  // where Compose drew each hint, for clicks
   std::string status_text;
+  Procedure status_procedure = nullptr;
   std::string help_text;
   std::string help_title;
   struct {
