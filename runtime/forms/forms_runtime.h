@@ -77,7 +77,7 @@ class Runtime {
 
   // The rows of the 80x25 screen that hold everything the program draws; the rows below them
   // hold only desktop. On a terminal with more rows than these, its last row is the key-hint
-  // line. 25 unless set.
+  // line, if there are hints or a status text. 25 unless set.
   void SetDrawnRows(int rows);
   // The hints of the key-hint line, from the left, as many as fit.
   void SetKeyHints(std::vector<KeyHint> hints);

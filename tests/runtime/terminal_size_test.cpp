@@ -67,12 +67,21 @@ TEST_F(RuntimeSizeTest, TheScreenIsTheTerminalsAndTheHintsTakeTheLastRowBelowThe
   }
 }
 
-TEST_F(RuntimeSizeTest, WithoutDrawnRowsSetTheWholeModelIsTheProgramsAndNoHintsShow) {
+// Without drawn rows set the whole 80x25 is the program's; without hints or a status text there
+// is no line to show: below the rows the desktop goes on.
+TEST_F(RuntimeSizeTest, NoHintLineWithoutDrawnRowsOrWithoutAnythingToShow) {
   MemoryTerminal plain;
   Runtime plain_runtime(plain);
   plain_runtime.SetKeyHints(kHints);
   plain.AtIdle([&] { EXPECT_EQ(plain.RowText(24).find("F1 Help"), std::string::npos); });
   ASSERT_EQ(plain_runtime.Run(kForm), kRunInputEnded);
+
+  MemoryTerminal bare;
+  bare.Resize(132, 43);
+  Runtime bare_runtime(bare);
+  bare_runtime.SetDrawnRows(kDrawnRows);
+  bare.AtIdle([&] { EXPECT_EQ(bare.At(0, 42).glyph, 0xB0); });
+  ASSERT_EQ(bare_runtime.Run(kForm), kRunInputEnded);
 }
 
 // The status text stands at the right end; setting it shows at once.

@@ -175,7 +175,7 @@ void Runtime::State::Compose(Screen& screen) {
   menu.Draw(screen, scheme);
   for (const MessageBoxView* box : boxes) box->Draw(screen, scheme);
   hint_cells.clear();
-  if (screen.rows() > drawn_rows) {
+  if (screen.rows() > drawn_rows && (!hints.empty() || !status_text.empty())) {
     std::vector<KeyHintText> texts;
     for (const KeyHint& hint : hints) texts.push_back({hint.keys, hint.action});
     hint_cells = DrawKeyHintLine(screen, screen.rows() - 1, texts, status_text, scheme);
