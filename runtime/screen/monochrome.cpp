@@ -24,7 +24,8 @@ MonochromeLook MonochromeOf(const Cell& cell) {
   const int bg = cell.bg & 15;
   return {.reverse = kReversedBackground[bg] && fg != kDarkGrey,
           .bold = fg > kDarkGrey,
-          .underline = kUnderlinedForeground[fg]};
+          .underline = kUnderlinedForeground[fg],
+          .dim = fg == kDarkGrey};
 }
 
 }  // namespace rt

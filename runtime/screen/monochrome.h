@@ -12,12 +12,14 @@ struct MonochromeLook {
   bool reverse = false;
   bool bold = false;
   bool underline = false;
+  bool dim = false;
   friend bool operator==(const MonochromeLook&, const MonochromeLook&) = default;
 };
 
 // Black and blue backgrounds (text selections, focus, the active title bar, menu highlights)
 // show in reverse video, except under dark grey (shadows, which then stand out against the
-// reversed desktop); bright foregrounds show bold; red and yellow (access keys) underlined.
+// reversed desktop); bright foregrounds show bold, dark grey (disabled controls, shadows) dim;
+// red and yellow (access keys) underlined.
 MonochromeLook MonochromeOf(const Cell& cell);
 
 }  // namespace rt

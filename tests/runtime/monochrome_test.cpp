@@ -14,7 +14,7 @@ void AskSure(Runtime& runtime) {
 
 // The form's frame is on column 2 and row 1, its menu bar on row 2: " File " on columns 4..9,
 // " Help " on 10..15. The list's items begin at (6, 4), the text box's text at (27, 4), the
-// buttons' captions at (30, 8) and (42, 8), the label at (4, 10).
+// buttons' captions at (30, 8), (42, 8) and, disabled, (53, 8), the label at (4, 10).
 constexpr ControlDesign kControls[] = {
     {"lbItems", Kind::ListBox, 0, "", {1, 0, 20, 6}, 0},       // 1
     {"tbText", Kind::TextBox, 0, "hello", {23, 0, 14, 3}, 1},  // 2
@@ -34,6 +34,7 @@ constexpr ControlDesign kControls[] = {
     {"FileExit", Kind::MenuItem, 6, "E&xit"},                    // 8
     {"HelpMenu", Kind::MenuTitle, 0, "&Help"},                   // 9
     {"HelpAbout", Kind::MenuItem, 9, "&About"},                  // 10
+    {"cbOff", Kind::CommandButton, 0, "Off", {47, 4, 10, 3}, 4, -1, -1, {.enabled = false}},
 };
 constexpr EventBinding kBindings[] = {{0, Event::Load, &LoadMono}, {4, Event::Click, &AskSure}};
 constexpr FormDesign kForm{{"Mono", "MONO", "Mono", {2, 1, 60, 14}}, kControls, kBindings};
@@ -65,6 +66,8 @@ TEST_F(MonochromeTest, EveryStateTheColoursShowIsSeenWithoutThem) {
     ExpectApart(terminal.At(4, 10), terminal.At(5, 10), "an access key on a label");
     ExpectApart(terminal.At(5, 2), terminal.At(6, 2), "an access key on the menu bar");
     ExpectApart(terminal.At(4, 1), terminal.At(4, 16), "the title bar of the active form");
+    ASSERT_EQ(terminal.At(54, 8).glyph, 'f');
+    ExpectApart(terminal.At(54, 8), terminal.At(43, 8), "a disabled button");
     terminal.Key(Key::Tab);
   });
   terminal.AtIdle([&] {

@@ -280,8 +280,9 @@ TEST(CellRenderer, NoColourSendsAttributesAndNoColours) {
   screen.PutText(1, 0, "ile", 15, 1);
   screen.PutText(4, 0, "x", 0, 7);
   screen.PutText(5, 0, "y", 4, 7);
+  screen.PutText(6, 0, "z", 8, 7);  // disabled: dim
   EXPECT_EQ(renderer.Render(screen, std::nullopt),
-            "\x1b[H\x1b[1;4;7mF\x1b[0;1;7mile\x1b[0mx\x1b[4my");
+            "\x1b[H\x1b[1;4;7mF\x1b[0;1;7mile\x1b[0mx\x1b[4my\x1b[0;2mz");
 }
 
 TEST(CellRenderer, AsciiStandInsArePrintableAndFramesBecomePlusMinusBar) {

@@ -39,7 +39,8 @@ CellRenderer::Rendition CellRenderer::RenditionOf(const Cell& cell) const {
   const int bg = cell.bg & 15;
   if (options_.depth == ColourDepth::Monochrome) {
     const MonochromeLook look = MonochromeOf(cell);
-    return {.bold = look.bold, .underline = look.underline, .reverse = look.reverse};
+    return {
+        .bold = look.bold, .underline = look.underline, .reverse = look.reverse, .dim = look.dim};
   }
   if (options_.depth == ColourDepth::Eight)
     return {30 + AnsiColour(fg & 7), 40 + AnsiColour(bg & 7), fg >= 8};
@@ -74,6 +75,7 @@ void CellRenderer::AppendRendition(std::string& out, const Cell& cell) {
   if (IsBlank(cell.glyph)) {
     wanted.fg = rendition_.fg;
     wanted.bold = rendition_.bold;
+    wanted.dim = rendition_.dim;
   }
   if (wanted == rendition_) return;
   std::string codes;
@@ -83,11 +85,12 @@ void CellRenderer::AppendRendition(std::string& out, const Cell& cell) {
   };
   // Attributes go off through a reset, which every terminal knows, and the colours follow anew.
   if ((rendition_.bold && !wanted.bold) || (rendition_.underline && !wanted.underline) ||
-      (rendition_.reverse && !wanted.reverse)) {
+      (rendition_.reverse && !wanted.reverse) || (rendition_.dim && !wanted.dim)) {
     add(0);
     rendition_ = {};
   }
   if (wanted.bold && !rendition_.bold) add(1);
+  if (wanted.dim && !rendition_.dim) add(2);
   if (wanted.underline && !rendition_.underline) add(4);
   if (wanted.reverse && !rendition_.reverse) add(7);
   if (wanted.fg != rendition_.fg) add(wanted.fg);

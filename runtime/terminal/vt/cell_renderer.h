@@ -53,6 +53,7 @@ class CellRenderer {
     bool bold = false;
     bool underline = false;
     bool reverse = false;
+    bool dim = false;
     friend bool operator==(const Rendition&, const Rendition&) = default;
   };
 
