@@ -37,6 +37,7 @@ struct Flag {
 constexpr Flag kFlags[] = {
     {"--dry-run", &CommandLine::dry_run, Modes({Mode::Apply})},
     {"--no-backup", &CommandLine::no_backup, Modes({Mode::Edit, Mode::Apply})},
+    {"--no-mouse", &CommandLine::no_mouse, Modes({Mode::Edit})},
 };
 
 void TakeOperands(CommandLine& line, const std::vector<std::string>& operands) {

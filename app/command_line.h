@@ -19,6 +19,7 @@ struct CommandLine {
   std::string after;                // Diff
   bool dry_run = false;             // Apply: tell the changes, write nothing
   bool no_backup = false;           // Edit, Apply: no copy of the file before it is first written
+  bool no_mouse = false;            // Edit: the mouse left to the terminal
 
   friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };
@@ -33,7 +34,7 @@ struct UsageError {
 std::variant<CommandLine, UsageError> ParseCommandLine(const std::vector<std::string>& arguments);
 
 inline constexpr std::string_view kUsage =
-    "usage: tolvek-ship-editor [--no-backup] [PATH]\n"
+    "usage: tolvek-ship-editor [--no-backup] [--no-mouse] [PATH]\n"
     "       tolvek-ship-editor --dump [PATH]\n"
     "       tolvek-ship-editor --diff BEFORE AFTER\n"
     "       tolvek-ship-editor --apply CSV [PATH] [--dry-run] [--no-backup]\n"
@@ -46,6 +47,7 @@ inline constexpr std::string_view kUsage =
     "  --apply      set the fields that a CSV of --dump or --diff gives\n"
     "  --dry-run    with --apply: print what would change, and write nothing\n"
     "  --no-backup  save without first copying the file to its name with .orig added\n"
+    "  --no-mouse   leave the mouse to the terminal, for selecting text\n"
     "  --help       print this help\n"
     "  --version    print the version\n";
 

@@ -23,7 +23,8 @@ int Edit(const CommandLine& line) {
   std::optional<rt::TtyTerminal> tty;
   std::string why_no_terminal;
   try {
-    tty.emplace("Tolvek Ship Editor");
+    tty.emplace("Tolvek Ship Editor",
+                rt::TtyOptions{.minimum = editor::NeededScreenSize(), .mouse = !line.no_mouse});
   } catch (const rt::RuntimeError& error) {
     why_no_terminal = error.what();
   }

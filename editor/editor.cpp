@@ -1,17 +1,49 @@
 #include "editor/editor.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "editor/key_help.h"
 #include "editor/ship_form.h"
 #include "editor/unsaved_changes.h"
+#include "editor/weapons_form.h"
+#include "runtime/forms/message_box_codes.h"
+#include "runtime/screen/screen.h"
 
 namespace editor {
+
+namespace {
+
+// The key-hint line's right end says whether there is anything to save.
+void ShowUnsavedChanges(rt::Runtime& runtime) {
+  runtime.SetStatusText(HasUnsavedChanges(runtime) ? "Modified" : "");
+}
+
+}  // namespace
+
+rt::ScreenSize NeededScreenSize() {
+  // The About box is the tallest of the procedures' boxes; the others have one to three lines.
+  const rt::Rect areas[] = {
+      rt::Runtime::DrawnArea(kShipForm),
+      rt::Runtime::DrawnArea(kWeaponsForm),
+      rt::Runtime::MessageBoxArea(kAboutMessage, rt::kMbOk, kAboutTitle),
+      rt::Runtime::MessageBoxArea(kHelpText, rt::kMbOk, kHelpTitle),
+  };
+  int rows = 0;
+  for (const rt::Rect& area : areas) rows = std::max(rows, area.top + area.height);
+  // Every column: a box of a long message, an error's, may be as wide as the screen.
+  return {rt::kScreenColumns, std::min(rows, rt::kScreenRows)};
+}
 
 Editor::Editor(rt::Terminal& terminal, std::string overlay_path) : runtime_(terminal) {
   data_.overlay_path = std::move(overlay_path);
   runtime_.SetProgramData(&data_);
   // Closing the main window asks, as File > Exit does.
   runtime_.SetCloseHandler(kShipForm, &AskExit);
+  runtime_.SetDrawnRows(NeededScreenSize().rows);
+  runtime_.SetKeyHints(KeyHints());
+  runtime_.SetHelp(kHelpText, kHelpTitle);
+  runtime_.SetStatusProcedure(&ShowUnsavedChanges);
 }
 
 int Editor::Run() {

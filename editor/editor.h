@@ -4,12 +4,17 @@
 
 #include "editor/editor_data.h"
 #include "runtime/forms/forms_runtime.h"
+#include "runtime/screen/geometry.h"
 
 namespace rt {
 class Terminal;
 }
 
 namespace editor {
+
+// The smallest terminal that holds everything the editor draws: its two forms with their
+// shadows and menus, and its message boxes.
+rt::ScreenSize NeededScreenSize();
 
 // The whole editor on a terminal: the Ship form as start form, the Weapons form on demand, and
 // the data both share.

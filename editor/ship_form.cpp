@@ -336,13 +336,7 @@ void FileSaveClick(rt::Runtime& runtime) {
 }
 
 void FileAboutClick(rt::Runtime& runtime) {
-  runtime.MessageBox(
-      "   Tolvek Ship Editor  \r"
-      "         v 1.0         \r\r"
-      " By the Tolvek Ship Editor project \r\r"
-      "   Send comments to:   \r"
-      " the project's issue tracker ",
-      kNoticeBox, "About...");
+  runtime.MessageBox(kAboutMessage, kNoticeBox, kAboutTitle);
 }
 
 template <int place>

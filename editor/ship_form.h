@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "runtime/forms/form_design.h"
 #include "ship/ship_table.h"
 
@@ -8,6 +10,15 @@ namespace editor {
 // The editor's main window and start form: the ship list, the eight boxes of the current
 // ship, the Weapons button and the File and About menus.
 extern const rt::FormDesign kShipForm;
+
+// The About box, the tallest box of the Ship form's procedures.
+inline constexpr std::string_view kAboutMessage =
+    "   Tolvek Ship Editor  \r"
+    "         v 1.0         \r\r"
+    " By the Tolvek Ship Editor project \r\r"
+    "   Send comments to:   \r"
+    " the project's issue tracker ";
+inline constexpr std::string_view kAboutTitle = "About...";
 
 // The exit box; Yes ends the program at once, without saving. It says first when there are
 // unsaved changes.

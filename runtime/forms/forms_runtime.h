@@ -10,13 +10,24 @@
 #include "runtime/forms/form_design.h"
 #include "runtime/forms/message_box_codes.h"
 #include "runtime/forms/properties.h"
+#include "runtime/screen/geometry.h"
+#include "runtime/terminal/input_event.h"
 
 namespace rt {
 
 class Terminal;
 
-// The forms runtime: builds forms from their designs, draws them on the 80x25 screen, runs the
-// event loop and calls the bound procedures. A form is named by its design; a control by its
+// A hint of the key-hint line: the key's name, what it does, and the key it stands for, which a
+// click on the hint presses.
+struct KeyHint {
+  std::string_view keys;    // "F1"
+  std::string_view action;  // "Help"
+  KeyEvent key;
+};
+
+// The forms runtime: builds forms from their designs, draws them on the 80x25 screen at the
+// terminal's top-left, the desktop filling the rest of the terminal, runs the event loop and
+// calls the bound procedures. A form is named by its design; a control by its
 // form and its place in the design. Touching a form that is not loaded loads it, unshown, and
 // runs its load procedure.
 class Runtime {
@@ -63,6 +74,25 @@ class Runtime {
   // Entries 0..17 of the colour scheme; 16 and 17 the active title bar's background and
   // foreground, 9 and 10 the menus'. Takes effect at once.
   void SetColourEntry(int entry, int colour);
+
+  // The rows of the 80x25 screen that hold everything the program draws; the rows below them
+  // hold only desktop. On a terminal with more rows than these, its last row is the key-hint
+  // line, if there are hints or a status text. 25 unless set.
+  void SetDrawnRows(int rows);
+  // The hints of the key-hint line, from the left, as many as fit.
+  void SetKeyHints(std::vector<KeyHint> hints);
+  // The text at the right end of the key-hint line; empty unless set.
+  void SetStatusText(std::string_view text);
+  // A procedure the runtime runs before it draws each screen, so that the status text can
+  // follow the program's state as the user types; it must change nothing else.
+  void SetStatusProcedure(Procedure procedure);
+  // What F1 shows in a message box, when no menu or box is open; without it F1 does nothing.
+  void SetHelp(std::string_view text, std::string_view title);
+
+  // The cells a form draws on, its shadow and its menus' drop-downs included, and those a
+  // message box would, so that a program can work out the rows it needs.
+  static Rect DrawnArea(const FormDesign& form);
+  static Rect MessageBoxArea(std::string_view message, int type, std::string_view title);
 
   // What choosing Close in the form's window menu does; without a handler the form is unloaded.
   void SetCloseHandler(const FormDesign& form, Procedure handler);

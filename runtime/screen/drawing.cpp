@@ -3,6 +3,11 @@
 #include <algorithm>
 
 namespace rt {
+namespace {
+
+constexpr int kShadowWidth = 2;  // columns right of the box; one row below it
+
+}  // namespace
 
 void DrawBox(Screen& screen, const Rect& box, Colours c) {
   if (box.width < 2 || box.height < 2) {
@@ -35,9 +40,13 @@ void DrawTitleBar(Screen& screen, const Rect& outer, std::string_view caption, C
                  bar.bg);
 }
 
+Rect WithShadow(const Rect& box) {
+  return {box.left, box.top, box.width + kShadowWidth, box.height + 1};
+}
+
 void DrawShadow(Screen& screen, const Rect& box, const ColourScheme& scheme) {
   auto darken = [&](int column, int row) {
-    if (!Screen::Inside(column, row)) return;
+    if (!screen.Inside(column, row)) return;
     Cell cell = screen.At(column, row);
     cell.fg = scheme[Role::ShadowFg];
     cell.bg = 0;
@@ -45,10 +54,8 @@ void DrawShadow(Screen& screen, const Rect& box, const ColourScheme& scheme) {
   };
   const int right = box.left + box.width;
   const int bottom = box.top + box.height;
-  for (int row = box.top + 1; row <= bottom; ++row) {
-    darken(right, row);
-    darken(right + 1, row);
-  }
+  for (int row = box.top + 1; row <= bottom; ++row)
+    for (int column = right; column < right + kShadowWidth; ++column) darken(column, row);
   for (int column = box.left + 2; column < right; ++column) darken(column, bottom);
 }
 

@@ -43,6 +43,8 @@ void DrawTitleBar(Screen& screen, const Rect& outer, std::string_view caption, C
 
 // Darkens the cells right of and below the rectangle, keeping their glyphs.
 void DrawShadow(Screen& screen, const Rect& box, const ColourScheme& scheme);
+// The rectangle and the cells its shadow darkens.
+Rect WithShadow(const Rect& box);
 
 // Writes the caption from (column, row), at most max_width cells, the access key in key_fg.
 void DrawCaption(Screen& screen, int column, int row, const Caption& caption, int max_width,

@@ -8,6 +8,13 @@ struct CellPosition {
   int row = 0;
 };
 
+// A width and a height in cells.
+struct ScreenSize {
+  int columns = 0;
+  int rows = 0;
+  friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
+};
+
 struct Rect {
   int left = 0;
   int top = 0;

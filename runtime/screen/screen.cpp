@@ -16,7 +16,7 @@ void Screen::Fill(int column, int row, int width, int height, Cell cell) {
 
 std::string Screen::RowText(int row) const {
   std::string text;
-  for (int c = 0; c < kScreenColumns; ++c) AppendUtf8(text, Cp437ToUnicode(At(c, row).glyph));
+  for (int c = 0; c < columns_; ++c) AppendUtf8(text, Cp437ToUnicode(At(c, row).glyph));
   return text;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/screen/geometry.h"
 
@@ -21,10 +21,16 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// The 80x25 text screen that everything draws into and the terminal driver shows.
-// Writes outside the screen are clipped.
+// The text screen that everything draws into and the terminal driver shows: the 80x25 of the
+// forms, or as large as the terminal. Writes outside the screen are clipped.
 class Screen {
  public:
+  Screen() : Screen(kScreenColumns, kScreenRows) {}
+  Screen(int columns, int rows)
+      : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
   const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
   void Put(int column, int row, Cell cell) {
     if (Inside(column, row)) cells_[Index(column, row)] = cell;
@@ -36,12 +42,16 @@ class Screen {
   // The glyphs of a row as UTF-8, for tests and screenshots.
   std::string RowText(int row) const;
 
-  static bool Inside(int column, int row) { return kScreenRect.Contains(column, row); }
+  bool Inside(int column, int row) const {
+    return Rect{0, 0, columns_, rows_}.Contains(column, row);
+  }
   friend bool operator==(const Screen&, const Screen&) = default;
 
  private:
-  static int Index(int column, int row) { return row * kScreenColumns + column; }
-  std::array<Cell, kScreenColumns * kScreenRows> cells_{};
+  int Index(int column, int row) const { return row * columns_ + column; }
+  int columns_;
+  int rows_;
+  std::vector<Cell> cells_;
 };
 
 }  // namespace rt

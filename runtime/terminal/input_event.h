@@ -41,6 +41,7 @@ struct KeyEvent {
   bool shift = false;
   bool alt = false;
   bool ctrl = false;
+  bool pasted = false;  // a character of a paste: text for a text box, never a command
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 

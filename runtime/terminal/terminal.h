@@ -19,8 +19,12 @@ class Terminal {
   virtual void Present(const Screen& screen, std::optional<CellPosition> cursor) = 0;
 
   // The next input event, waiting up to timeout_ms (-1: as long as it takes); nothing on
-  // timeout.
+  // timeout, or as soon as the terminal's size has changed, so that the caller presents a
+  // screen of the new size.
   virtual std::optional<InputEvent> Read(int timeout_ms) = 0;
+
+  // The terminal's size in cells, as of the last Read; Present shows a screen of this size.
+  virtual ScreenSize Size() const { return {kScreenColumns, kScreenRows}; }
 
   // Makes the next Present send every cell (Ctrl+L).
   virtual void RedrawAll() = 0;

@@ -293,6 +293,37 @@ TEST_F(EditorEndToEnd, SaveYesWritesOnlyTheChangeNoAndEscapeWriteNothing) {
   Exit();
 }
 
+// A paste is text for a text box and nothing else: in the save box and the exit box the 'y' of
+// "Heavy Destroyer" answers nothing.
+TEST_F(EditorEndToEnd, APasteInTheSaveOrExitBoxAnswersNothing) {
+  StartOnShipForm();
+  ed().SendKey(rt::Key::Tab);
+  ed().Send("Q");
+  WaitForCells(kShortName, "Q  ");
+  const std::string paste = "\x1b[200~Heavy Destroyer\x1b[201~";
+  ed().SendAlt(U'f');
+  ed().WaitForText("Save Changes");
+  ed().Send("s");
+  ed().WaitForText("About to save changes!");
+  ed().Send(paste);
+  ed().Send("n");
+  ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("About to save"); },
+               "the save box closed");
+  EXPECT_EQ(DifferenceFrom(original_), "");
+
+  ed().SendAlt(U'f');
+  ed().WaitForText("Save Changes");
+  ed().Send("x");
+  ed().WaitForText("Exit Tolvek Editor...");
+  ed().Send(paste);
+  ed().Send("n");
+  ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("Exit Tolvek Editor..."); },
+               "the exit box closed with the editor still running");
+  WaitForCells(kShortName, "Q  ");
+  Exit();
+  EXPECT_EQ(DifferenceFrom(original_), "");
+}
+
 TEST_F(EditorEndToEnd, WeaponsStepsThroughTheSlotsAndFollowsTheShip) {
   StartOnShipForm();
   ed().SendAlt(U'w');

@@ -13,11 +13,16 @@ EditorInPty::EditorInPty(std::string binary, ship::flight_ovl::Release release, 
   folder_.Write("FLIGHT.OVL", original_);
 }
 
-harness::PtySession& EditorInPty::Start(bool job_control, std::vector<std::string> env) {
+harness::PtySession& EditorInPty::Start(bool job_control, std::vector<std::string> env,
+                                        rt::ScreenSize size, std::vector<std::string> options) {
   session_.reset();
-  session_.emplace(harness::SpawnOptions{.argv = {binary_},
+  std::vector<std::string> argv = {binary_};
+  argv.insert(argv.end(), options.begin(), options.end());
+  session_.emplace(harness::SpawnOptions{.argv = std::move(argv),
                                          .env = std::move(env),
                                          .working_directory = folder_.path(),
+                                         .columns = size.columns,
+                                         .rows = size.rows,
                                          .job_control = job_control});
   session_->WaitForText(ship::flight_ovl::MarkerOf(release_).found_text);
   session_->Send("\r");

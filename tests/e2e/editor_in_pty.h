@@ -7,6 +7,8 @@
 
 #include "editor/ship_form.h"
 #include "editor/weapons_form.h"
+#include "runtime/screen/geometry.h"
+#include "runtime/screen/screen.h"
 #include "ship/flight_ovl.h"
 #include "tests/harness/pty_session.h"
 #include "tests/support/scratch_folder.h"
@@ -24,9 +26,11 @@ class EditorInPty {
  public:
   EditorInPty(std::string binary, ship::flight_ovl::Release release, std::uint64_t seed);
 
-  // Starts the editor (again, after it has ended) and answers the version box; returns once the
-  // Ship form is drawn whole.
-  harness::PtySession& Start(bool job_control = false, std::vector<std::string> env = {});
+  // Starts the editor (again, after it has ended) in a terminal of `size`, with `options` on its
+  // command line, and answers the version box; returns once the Ship form is drawn whole.
+  harness::PtySession& Start(bool job_control = false, std::vector<std::string> env = {},
+                             rt::ScreenSize size = {rt::kScreenColumns, rt::kScreenRows},
+                             std::vector<std::string> options = {});
   harness::PtySession& session() { return *session_; }
 
   const std::string& original() const { return original_; }

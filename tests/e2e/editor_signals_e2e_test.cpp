@@ -229,7 +229,7 @@ TEST_F(EditorSignalsTest, TooSmallShowsTheSizeMessageAndBackTheWholeScreen) {
   OpenWeapons(s);
   const std::vector<std::string> before = e2e::Snapshot(s.Screen());
   s.Resize(60, 20);
-  s.WaitForText("Tolvek Ship Editor needs 80x25; this is 60x20.");
+  s.WaitForText("Tolvek Ship Editor needs 80x21; this is 60x20. Ctrl+C quits.");
   EXPECT_FALSE(s.Screen().Contains("Weapons Info"));
   const std::size_t mark = s.Mark();
   s.Resize(80, 25);

@@ -222,7 +222,7 @@ TEST_F(RuntimeDemoTest, TooSmallShowsTheSizeAndBackShowsTheWholeScreenAgain) {
   const std::vector<std::string> before = e2e::Snapshot(demo_->Screen());
 
   demo_->Resize(60, 20);
-  demo_->WaitForText("Runtime demo needs an 80x25 terminal; this one is 60x20.");
+  demo_->WaitForText("Runtime demo needs 80x25; this is 60x20. Ctrl+C quits.");
   EXPECT_FALSE(demo_->Screen().Contains("Added"));
   const std::size_t mark = demo_->Mark();
   demo_->Resize(80, 25);

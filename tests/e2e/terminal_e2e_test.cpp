@@ -171,11 +171,11 @@ TEST_F(ProbeTest, BrokenAndUnknownSequencesAreDroppedWhole) {
 TEST_F(ProbeTest, TooSmallShowsTheSizeAndBackShowsTheWholeScreen) {
   Start();
   probe_->Resize(60, 20);
-  probe_->WaitForText("Terminal probe needs an 80x25 terminal; this one is 60x20.");
+  probe_->WaitForText("Terminal probe needs 80x25; this is 60x20. Ctrl+C quits.");
   EXPECT_FALSE(probe_->Screen().Contains("Ready"));
   probe_->Send("z");  // not aimed at anything: dropped
   probe_->Resize(50, 20);
-  probe_->WaitForText("Terminal probe needs 80x25; this is 50x20.");
+  probe_->WaitForText("Needs 80x25; this is 50x20. Ctrl+C quits.");
   probe_->Resize(100, 30);
   probe_->WaitForRow(kStatusRow, "Ready");
   EXPECT_NE(probe_->RowText(0).find("Terminal probe"), std::string::npos);
@@ -190,7 +190,7 @@ TEST_F(ProbeTest, TooSmallShowsTheSizeAndBackShowsTheWholeScreen) {
 
 TEST_F(ProbeTest, StartedTooSmallShowsTheSizeFirst) {
   probe_.emplace(harness::SpawnOptions{.argv = {TERMINAL_PROBE}, .columns = 70, .rows = 24});
-  probe_->WaitForText("Terminal probe needs an 80x25 terminal; this one is 70x24.");
+  probe_->WaitForText("Terminal probe needs 80x25; this is 70x24. Ctrl+C quits.");
   EXPECT_FALSE(probe_->Cursor().visible);
   probe_->Resize(80, 25);
   probe_->WaitForRow(kStatusRow, "Ready");

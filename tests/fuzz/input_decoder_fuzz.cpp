@@ -228,9 +228,11 @@ void Print(const char* title, const std::vector<rt::InputEvent>& events) {
   std::fprintf(stderr, "\n");
 }
 
-// The bytes a terminal sends for each event decode to that event alone.
+// The bytes a terminal sends for each event decode to that event alone; a pasted character's
+// to that character typed.
 void CheckTerminalBytes(const std::vector<rt::InputEvent>& events, rt::DecoderOptions options) {
-  for (const rt::InputEvent& event : events) {
+  for (rt::InputEvent event : events) {
+    if (auto* key = std::get_if<rt::KeyEvent>(&event)) key->pasted = false;
     const std::optional<std::string> bytes = TerminalBytes(event, options.utf8);
     if (!bytes) {
       Print("event", {event});

@@ -8,12 +8,14 @@
 // say which, bit 4 adds Shift, the high three bits and the bytes that follow some actions say
 // what is typed or where the mouse goes.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "runtime/forms/forms_runtime.h"
 #include "runtime/screen/cp437.h"
@@ -260,7 +262,10 @@ class Session {
       Expect(model_.scroll <= std::max(model_.Length() - cells_ + 1, 0),
              "the box shows more blanks after the text than the caret needs");
     } else {
-      Expect(!cursor, "a caret shows while the button has the focus");
+      // On the first letter of the button's caption, "Away".
+      Expect(cursor && button_.Contains(cursor->column, cursor->row) &&
+                 terminal_.At(cursor->column, cursor->row).glyph == 'A',
+             "the cursor is not on the focused button's first letter");
     }
     const int start = model_.SelStart();
     const int end = start + model_.SelLength();
@@ -281,6 +286,7 @@ class Session {
   void PushBatch() {
     const bool dragged = drag_to_.has_value();
     if (dragged) {
+      after_esc_ = false;
       terminal_.Mouse(rt::MouseAction::Drag, box_.left + *drag_to_, box_.top + 1);
       terminal_.Mouse(rt::MouseAction::Release, box_.left + *drag_to_, box_.top + 1);
       model_.Point(*drag_to_, true);
@@ -289,7 +295,11 @@ class Session {
     for (bool first = !dragged; !actions_.done(); first = false) {
       const std::uint8_t byte = actions_.Byte();
       const auto action = static_cast<Action>(byte & 0x0F);
-      if (action == kCheck) return;
+      if (action == kCheck) {
+        // A batch of nothing lets the runtime's wait after an Esc run out.
+        if (first) after_esc_ = false;
+        return;
+      }
       if (!first && action >= kTab && action <= kClickButton) {
         actions_.Unread();
         return;
@@ -301,20 +311,22 @@ class Session {
   // Does one action to the terminal's input and to the model; false when a check must follow.
   bool Do(Action action, bool shift, int extra) {
     const unsigned mods = shift ? rt::kShift : rt::kNoMods;
+    // Esc and then a letter or digit are Alt and that key, which this form leaves alone.
+    const bool after_esc = std::exchange(after_esc_, false);
     switch (action) {
       case kTypeAscii:
-        TypeChar(0x20 + actions_.Byte() % 95, mods);
+        TypeChar(0x20 + actions_.Byte() % 95, mods, after_esc);
         return true;
       case kTypeGlyph:
-        TypeChar(rt::Cp437ToUnicode(actions_.Byte()), mods);
+        TypeChar(rt::Cp437ToUnicode(actions_.Byte()), mods, after_esc);
         return true;
       case kTypeBmp: {
         const char32_t high = actions_.Byte();
-        TypeChar(high << 8 | actions_.Byte(), mods);
+        TypeChar(high << 8 | actions_.Byte(), mods, after_esc);
         return true;
       }
       case kTypeOddChar:
-        TypeChar(kOddChars[extra], mods);
+        TypeChar(kOddChars[extra], mods, after_esc);
         return true;
       case kLeft:
         return PressKey(Key::Left, shift);
@@ -364,6 +376,7 @@ class Session {
         return true;
       case kIgnoredKey:
         terminal_.Key(kIgnoredKeys[extra].key, kIgnoredKeys[extra].mods);
+        after_esc_ = kIgnoredKeys[extra].key == Key::Esc && kIgnoredKeys[extra].mods == rt::kNoMods;
         return true;
       case kCheck:
         return false;
@@ -371,8 +384,9 @@ class Session {
     return true;
   }
 
-  void TypeChar(char32_t ch, unsigned mods) {
+  void TypeChar(char32_t ch, unsigned mods, bool after_esc) {
     terminal_.Char(ch, mods);
+    if (after_esc && ch < 0x80 && std::isalnum(static_cast<int>(ch))) return;
     if (model_.focused) model_.Type(ch);
   }
 
@@ -390,6 +404,7 @@ class Session {
   Actions actions_;
   Model model_;
   std::optional<int> drag_to_;  // the column a drag goes on to after its press was checked
+  bool after_esc_ = false;      // the last key was Esc
   rt::MemoryTerminal terminal_;
   rt::Runtime runtime_{terminal_};
 };

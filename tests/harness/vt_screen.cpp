@@ -152,6 +152,7 @@ VtCell VtScreen::At(int column, int row) const {
   result.bg = PaletteColour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
   result.bold = cell.attrs.bold;
   result.reverse = cell.attrs.reverse;
+  result.underline = cell.attrs.underline != 0;
   return result;
 }
 

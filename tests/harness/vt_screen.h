@@ -20,6 +20,7 @@ struct VtCell {
   int bg = kDefaultColour;
   bool bold = false;
   bool reverse = false;
+  bool underline = false;
 };
 
 // A DEC private mode that the emulated terminal keeps beside libvterm's own: its value at the

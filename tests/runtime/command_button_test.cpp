@@ -34,7 +34,7 @@ TEST_F(CommandButtonTest, DrawsFramedCentredCaptionAndShowsFocusOnTheCaptionRow)
   // cbStop has not: form colours, access key in red.
   EXPECT_EQ(terminal.At(17, 3), (Cell{'S', 0, 7}));
   EXPECT_EQ(terminal.At(18, 3), (Cell{'t', 4, 7}));
-  EXPECT_EQ(terminal.cursor(), std::nullopt);
+  EXPECT_EQ(Caret(terminal), (std::pair{7, 3}));  // on the focused button's first letter
 }
 
 struct ClickCase {

@@ -168,7 +168,8 @@ TEST_F(ListBoxTest, DrawsItemsScrollBarAndTheHighlight) {
     EXPECT_EQ(terminal.At(4, 3), (Cell{'b', 7, 1}));
     EXPECT_EQ(terminal.At(3, 3), (Cell{' ', 0, 1}));
     EXPECT_EQ(terminal.At(13, 3), (Cell{' ', 0, 1}));
-    EXPECT_EQ(terminal.cursor(), std::nullopt);  // on the button
+    EXPECT_EQ(Caret(terminal), (std::pair{23, 2}));  // on the first letter of the button
+    EXPECT_EQ(terminal.At(23, 2).glyph, 'O');
     terminal.Key(Key::Tab);
     terminal.Key(Key::End);
   });

@@ -46,8 +46,11 @@ void Check(const Case& c) {
   c.script(terminal);
   ASSERT_EQ(runtime.Run(kForm), kRunInputEnded);
   EXPECT_EQ(journal.events, c.events);
-  // With the menu closed the caret is back in the text box.
-  EXPECT_EQ(terminal.cursor().has_value(), !c.open_after);
+  // The cursor stands on the highlighted title or line while the menu is open, and with the
+  // menu closed it is back in the text box.
+  ASSERT_TRUE(terminal.cursor().has_value());
+  const Cell under = terminal.At(terminal.cursor()->column, terminal.cursor()->row);
+  EXPECT_EQ(under.bg == ColourScheme()[Role::MenuHighlightBg], c.open_after);
 }
 
 TEST(MenuBarTest, KeyboardPaths) {
@@ -247,7 +250,7 @@ TEST_F(MenuDrawingTest, BarAndDropDownInTheMenuColours) {
     EXPECT_EQ(terminal.At(10, 8), (Cell{'x', 14, 0}));
     EXPECT_EQ(terminal.At(15, 5).bg, 0);  // shadow
     EXPECT_EQ(terminal.At(15, 5).fg, 8);
-    EXPECT_EQ(terminal.cursor(), std::nullopt);
+    EXPECT_EQ(Caret(terminal), (std::pair{9, 8}));  // on the highlighted line
     terminal.Key(Key::Right);
   });
   terminal.AtIdle([&] { EXPECT_EQ(Cells(terminal, 13, 5, 14), "│√Wrap lines │"); });

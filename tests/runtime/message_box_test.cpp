@@ -132,7 +132,7 @@ TEST_F(MessageBoxTest, IsCentredAndSizedToItsContents) {
     EXPECT_EQ(terminal.At(53, 9), (Cell{0xB0, 8, 0}));
     EXPECT_EQ(terminal.At(29, 16), (Cell{0xB0, 8, 0}));
     EXPECT_EQ(terminal.At(28, 16), (Cell{0xB0, 7, 1}));
-    EXPECT_EQ(terminal.cursor(), std::nullopt);
+    EXPECT_EQ(Caret(terminal), (std::pair{39, 13}));  // on the focused button's first letter
     terminal.Key(Key::Enter);
   });
   EXPECT_EQ(runtime.MessageBox("Hello", kMbOk, "Title"), kAnswerOk);
@@ -191,7 +191,8 @@ constexpr FormDesign kForm{{"Ask", "ASK", "Ask", {0, 0, 30, 8}}, kControls, kBin
 TEST_F(MessageBoxTest, IsModalOverTheForms) {
   terminal.Char('a', kAlt);
   terminal.AtIdle([&] {
-    EXPECT_EQ(terminal.cursor(), std::nullopt);
+    EXPECT_EQ(Caret(terminal), (std::pair{32, 13}));  // on the box's button, not the form's
+    EXPECT_EQ(terminal.At(32, 13).bg, ColourScheme()[Role::FocusBg]);
     terminal.Key(Key::Tab);
     terminal.Type("x");
     terminal.Click(5, 3);

@@ -109,7 +109,7 @@ TEST_F(WindowMenuDrawingTest, HangsFromTheControlBox) {
     EXPECT_EQ(Cells(terminal, 10, 6, 9), "│ Close │");
     EXPECT_EQ(Cells(terminal, 10, 7, 9), "└───────┘");
     EXPECT_EQ(terminal.At(12, 6), (Cell{'C', 14, 0}));
-    EXPECT_EQ(terminal.cursor(), std::nullopt);
+    EXPECT_EQ(Caret(terminal), (std::pair{12, 6}));
   });
   RunToEnd(kBoxed);
 }

@@ -7,6 +7,7 @@
 
 #include "runtime/screen/cp437.h"
 #include "runtime/screen/drawing.h"
+#include "runtime/screen/monochrome.h"
 #include "runtime/terminal/vt/ascii_glyphs.h"
 #include "tests/harness/vt_screen.h"
 
@@ -14,11 +15,12 @@ namespace rt {
 namespace {
 
 // What a terminal must show for a cell: its glyph, its background, and its foreground unless it
-// is blank. On 8 colours a bright foreground is bold and a bright background its normal form.
+// is blank. On 8 colours a bright foreground is bold and a bright background its normal form;
+// without colour the terminal's own colours, with the attributes the cell's colours stand for.
 void ExpectShows(const harness::VtScreen& vt, const Screen& screen, const RenderOptions& options,
                  const std::string& step) {
-  for (int row = 0; row < kScreenRows; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
+  for (int row = 0; row < screen.rows(); ++row) {
+    for (int column = 0; column < screen.columns(); ++column) {
       const Cell& cell = screen.At(column, row);
       const harness::VtCell shown = vt.At(column, row);
       std::string glyph;
@@ -30,8 +32,19 @@ void ExpectShows(const harness::VtScreen& vt, const Screen& screen, const Render
       const std::string where =
           step + " at column " + std::to_string(column) + " row " + std::to_string(row);
       ASSERT_EQ(shown.text, glyph) << where;
+      const bool blank = cell.glyph == ' ' || cell.glyph == 0;
+      if (options.depth == ColourDepth::Monochrome) {
+        const MonochromeLook look = MonochromeOf(cell);
+        ASSERT_EQ(shown.bg, harness::kDefaultColour) << where;
+        ASSERT_EQ(shown.reverse, look.reverse) << where;
+        ASSERT_EQ(shown.underline, look.underline) << where;
+        if (blank) continue;
+        ASSERT_EQ(shown.fg, harness::kDefaultColour) << where;
+        ASSERT_EQ(shown.bold, look.bold) << where;
+        continue;
+      }
       ASSERT_EQ(shown.bg, eight ? cell.bg & 7 : cell.bg) << where;
-      if (cell.glyph == ' ' || cell.glyph == 0) continue;
+      if (blank) continue;
       ASSERT_EQ(shown.fg, eight ? cell.fg & 7 : cell.fg) << where;
       if (eight) {
         ASSERT_EQ(shown.bold, cell.fg >= 8) << where;
@@ -43,34 +56,35 @@ void ExpectShows(const harness::VtScreen& vt, const Screen& screen, const Render
 // A screen as the runtime draws them: a desktop, a few boxes of text, and random cells.
 class RandomScreens {
  public:
-  explicit RandomScreens(unsigned seed) : random_(seed) {}
+  RandomScreens(unsigned seed, int columns, int rows)
+      : random_(seed), columns_(columns), rows_(rows) {}
 
   void Change(Screen& screen) {
     switch (Pick(4)) {
       case 0: {  // a box of one colour
         const Cell cell{Glyph(), Colour(), Colour()};
-        screen.Fill(Pick(80), Pick(25), 1 + Pick(30), 1 + Pick(8), cell);
+        screen.Fill(Pick(columns_), Pick(rows_), 1 + Pick(30), 1 + Pick(8), cell);
         break;
       }
       case 1: {  // a line of text
         std::string text;
         for (int i = Pick(20); i >= 0; --i) text += static_cast<char>(Glyph());
-        screen.PutText(Pick(80), Pick(25), text, Colour(), Colour());
+        screen.PutText(Pick(columns_), Pick(rows_), text, Colour(), Colour());
         break;
       }
       case 2:  // a few scattered cells
         for (int i = Pick(6); i >= 0; --i)
-          screen.Put(Pick(80), Pick(25), Cell{Glyph(), Colour(), Colour()});
+          screen.Put(Pick(columns_), Pick(rows_), Cell{Glyph(), Colour(), Colour()});
         break;
       default:  // a cell at the right edge, where the cursor may wrap
-        screen.Put(79, Pick(25), Cell{Glyph(), Colour(), Colour()});
+        screen.Put(columns_ - 1, Pick(rows_), Cell{Glyph(), Colour(), Colour()});
         break;
     }
   }
 
   std::optional<CellPosition> Cursor() {
     if (Pick(3) == 0) return std::nullopt;
-    return CellPosition{Pick(80), Pick(25)};
+    return CellPosition{Pick(columns_), Pick(rows_)};
   }
 
  private:
@@ -82,24 +96,32 @@ class RandomScreens {
     return static_cast<std::uint8_t>(Pick(3) == 0 ? Pick(256) : 'a' + Pick(26));
   }
   std::mt19937 random_;
+  int columns_;
+  int rows_;
 };
 
 TEST(CellRenderer, TerminalShowsEveryScreenOfASequence) {
   struct Case {
     std::string name;
     RenderOptions options;
+    int columns = kScreenColumns;
+    int rows = kScreenRows;
   };
   const Case cases[] = {
       {"16 colours, UTF-8", {}},
       {"8 colours", {.depth = ColourDepth::Eight}},
+      {"no colour", {.depth = ColourDepth::Monochrome}},
       {"ASCII", {.glyphs = GlyphSet::Ascii}},
+      {"80x21", {}, 80, 21},
+      {"132x43", {}, 132, 43},
+      {"200x60 without colour", {.depth = ColourDepth::Monochrome}, 200, 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CellRenderer renderer(c.options);
-    harness::VtScreen vt(kScreenColumns, kScreenRows);
-    RandomScreens random(7);
-    Screen screen;
+    harness::VtScreen vt(c.columns, c.rows);
+    RandomScreens random(7, c.columns, c.rows);
+    Screen screen(c.columns, c.rows);
     for (int step = 0; step < 300; ++step) {
       random.Change(screen);
       if (step % 100 == 50) renderer.Invalidate();
@@ -248,6 +270,21 @@ TEST(CellRenderer, EightColoursTurnBoldOffThroughAReset) {
   EXPECT_EQ(renderer.Render(screen, std::nullopt), "\x1b[H\x1b[1;33;44mA\x1b[0;33;44mb");
 }
 
+// Without colour the codes are attributes only, and an attribute goes off through a reset.
+TEST(CellRenderer, NoColourSendsAttributesAndNoColours) {
+  Screen screen;
+  screen.Fill(0, 0, kScreenColumns, kScreenRows, Cell{' ', 0, 7});
+  CellRenderer renderer({.depth = ColourDepth::Monochrome});
+  renderer.Render(screen, std::nullopt);
+  screen.PutText(0, 0, "F", 14, 1);  // an access key on the focus: reverse, bold, underlined
+  screen.PutText(1, 0, "ile", 15, 1);
+  screen.PutText(4, 0, "x", 0, 7);
+  screen.PutText(5, 0, "y", 4, 7);
+  screen.PutText(6, 0, "z", 8, 7);  // disabled: dim
+  EXPECT_EQ(renderer.Render(screen, std::nullopt),
+            "\x1b[H\x1b[1;4;7mF\x1b[0;1;7mile\x1b[0mx\x1b[4my\x1b[0;2mz");
+}
+
 TEST(CellRenderer, AsciiStandInsArePrintableAndFramesBecomePlusMinusBar) {
   for (int byte = 0; byte < 256; ++byte) {
     const char c = AsciiGlyph(static_cast<std::uint8_t>(byte));
@@ -295,6 +332,19 @@ TEST(CellRenderer, RepaintsWholeOnlyAtTheStartAndWhenInvalidated) {
   EXPECT_EQ(renderer.Render(screen, std::nullopt), "");
   renderer.Invalidate();
   EXPECT_EQ(renderer.Render(screen, std::nullopt), first);
+}
+
+// A screen of another size than the last one shown is shown whole.
+TEST(CellRenderer, ANewSizeRepaintsWhole) {
+  Screen small(80, 21);
+  small.PutText(0, 0, "hello", 7, 1);
+  CellRenderer renderer;
+  renderer.Render(small, std::nullopt);
+  Screen large(132, 43);
+  large.PutText(0, 0, "hello", 7, 1);
+  const std::string repaint = renderer.Render(large, std::nullopt);
+  EXPECT_NE(repaint.find("\x1b[H\x1b[2J"), std::string::npos);
+  EXPECT_EQ(renderer.Render(large, std::nullopt), "");
 }
 
 TEST(CellRenderer, ShowsAndHidesTheCursorOnlyWhenThatChanges) {

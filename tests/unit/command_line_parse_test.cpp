@@ -20,6 +20,7 @@ TEST(ParseCommandLine, ReadsEachModeWithItsOperands) {
       {{"GAMES/TOLVEK"}, {.mode = Mode::Edit, .path = "GAMES/TOLVEK"}},
       {{"--", "-odd name"}, {.mode = Mode::Edit, .path = "-odd name"}},
       {{"--no-backup", "GAME"}, {.mode = Mode::Edit, .path = "GAME", .no_backup = true}},
+      {{"GAME", "--no-mouse"}, {.mode = Mode::Edit, .path = "GAME", .no_mouse = true}},
       {{"-"}, {.mode = Mode::Edit, .path = "-"}},
       {{"--dump"}, {.mode = Mode::Dump}},
       {{"flight.ovl", "--dump"}, {.mode = Mode::Dump, .path = "flight.ovl"}},
@@ -57,6 +58,7 @@ TEST(ParseCommandLine, RefusesWhatNoModeTakes) {
       {{"--dry-run"}, "--dry-run does not go with the editor"},
       {{"--dump", "--dry-run"}, "--dry-run does not go with --dump"},
       {{"--dump", "--no-backup"}, "--no-backup does not go with --dump"},
+      {{"--apply", "x.csv", "--no-mouse"}, "--no-mouse does not go with --apply"},
   };
   for (const Case& c : cases) {
     const auto parsed = app::ParseCommandLine(c.arguments);

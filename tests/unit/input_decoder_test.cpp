@@ -11,7 +11,8 @@ namespace rt {
 
 void PrintTo(const KeyEvent& key, std::ostream* os) {
   *os << "Key{" << int(key.key) << ", U+" << std::hex << unsigned(key.ch) << std::dec
-      << (key.shift ? " shift" : "") << (key.alt ? " alt" : "") << (key.ctrl ? " ctrl" : "") << '}';
+      << (key.shift ? " shift" : "") << (key.alt ? " alt" : "") << (key.ctrl ? " ctrl" : "")
+      << (key.pasted ? " pasted" : "") << '}';
 }
 
 void PrintTo(const MouseEvent& m, std::ostream* os) {
@@ -42,6 +43,9 @@ KeyEvent Ctrl(char32_t ch) {
 KeyEvent Alt(KeyEvent key) {
   key.alt = true;
   return key;
+}
+KeyEvent Pasted(char32_t ch) {
+  return {.key = Key::Char, .ch = ch, .pasted = true};
 }
 KeyEvent Shift(KeyEvent key) {
   key.shift = true;
@@ -187,11 +191,11 @@ TEST(InputDecoder, ModeReportsComeApartFromTheKeys) {
       {"\x1b[?1036;1$y", {{1036, 1}}, {}},
       {"a\x1b[?1036;2$yb", {{1036, 2}}, {Ch('a'), Ch('b')}},
       {"\x1b[?1036;0$y\x1b[?2004;4$y", {{1036, 0}, {2004, 4}}, {}},
-      {"\x1b[200~\x1b[?1036;3$yx\x1b[201~", {{1036, 3}}, {Ch('x')}},  // inside a paste
-      {"\x1b[?1036$ya", {}, {Ch('a')}},                               // no state
-      {"\x1b[1036;1$ya", {}, {Ch('a')}},                              // an ANSI mode's form
-      {"\x1b[?1036;1ya", {}, {Ch('a')}},                              // no '$'
-      {"\x1b[?1036;1$", {}, {}},                                      // cut short
+      {"\x1b[200~\x1b[?1036;3$yx\x1b[201~", {{1036, 3}}, {Pasted('x')}},  // inside a paste
+      {"\x1b[?1036$ya", {}, {Ch('a')}},                                   // no state
+      {"\x1b[1036;1$ya", {}, {Ch('a')}},                                  // an ANSI mode's form
+      {"\x1b[?1036;1ya", {}, {Ch('a')}},                                  // no '$'
+      {"\x1b[?1036;1$", {}, {}},                                          // cut short
   };
   for (const ReportCase& c : cases) {
     for (std::size_t at = 0; at < c.bytes.size(); ++at) {
@@ -247,9 +251,10 @@ TEST(InputDecoder, MouseEventsCarryTheTimeTheyArrived) {
   EXPECT_EQ(std::get<MouseEvent>(*event).time_ms, 520);
 }
 
+// Marked as pasted, so that none of it is taken for a command.
 TEST(InputDecoder, PasteArrivesAsCharactersOnly) {
   EXPECT_EQ(Decode({"\x1b[200~ab\r\n\tc\x1b[A\x1bx\x03\xc3\xa9\x1b[201~\r"}),
-            (Events{Ch('a'), Ch('b'), Ch('c'), Ch(0xe9), K(Key::Enter)}));
+            (Events{Pasted('a'), Pasted('b'), Pasted('c'), Pasted(0xe9), K(Key::Enter)}));
 }
 
 // A paste whose end never comes must not swallow the keys typed after it; a pause within a
@@ -259,8 +264,8 @@ TEST(InputDecoder, PasteWithoutItsEndEndsAfterAPause) {
   decoder.Feed("\x1b[200~ab", 0);
   decoder.Feed("\t", 100);
   decoder.Feed("\t", 5000);
-  EXPECT_EQ(decoder.Next(), InputEvent(Ch('a')));
-  EXPECT_EQ(decoder.Next(), InputEvent(Ch('b')));
+  EXPECT_EQ(decoder.Next(), InputEvent(Pasted('a')));
+  EXPECT_EQ(decoder.Next(), InputEvent(Pasted('b')));
   EXPECT_EQ(decoder.Next(), InputEvent(K(Key::Tab)));
   EXPECT_EQ(decoder.Next(), std::nullopt);
 }

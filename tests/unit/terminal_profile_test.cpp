@@ -21,12 +21,27 @@ TEST(TerminalProfile, SixteenColoursWhereTheTerminalHasThem) {
       {"tmux-256color", ColourDepth::Sixteen},
       {"rxvt-unicode-256color", ColourDepth::Sixteen},  // by its entry
       {"linux", ColourDepth::Eight},
-      {"vt100", ColourDepth::Eight},
+      {"vt100", ColourDepth::Monochrome},  // its entry has no colours
+      {"vt220", ColourDepth::Monochrome},
       {"no-such-terminal", ColourDepth::Eight},
       {"", ColourDepth::Eight},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(ProfileFor(c.term, true).render.depth, c.depth) << "TERM=" << c.term;
+    EXPECT_EQ(ProfileFor(c.term, true, {.colour = false}).render.depth, ColourDepth::Monochrome)
+        << "TERM=" << c.term << " without colour";
+  }
+}
+
+// Without the mouse the terminal keeps it for selecting text; a paste still comes bracketed.
+TEST(TerminalProfile, WithoutTheMouseNoMouseModeIsTouched) {
+  const TerminalProfile profile = ProfileFor("xterm-256color", true, {.mouse = false});
+  for (const char* mode : {"1000", "1002", "1006"}) {
+    EXPECT_EQ(profile.setup.find(std::string("\x1b[?") + mode), std::string::npos) << mode;
+    EXPECT_EQ(profile.reset.find(std::string("\x1b[?") + mode), std::string::npos) << mode;
+  }
+  EXPECT_NE(profile.setup.find("\x1b[?2004h"), std::string::npos);
+  EXPECT_NE(profile.reset.find("\x1b[?2004l"), std::string::npos);
 }
 
 TEST(TerminalProfile, SetUpAndResetUndoEachOther) {
@@ -113,17 +128,29 @@ TEST(TerminalProfile, EscDelayFromTheEnvironment) {
 
 TEST(TtyTerminal, SizeMessageTakesTheLongestFormThatFits) {
   struct Case {
+    ScreenSize minimum;
     int columns, rows;
     std::string message;
   };
   const Case cases[] = {
-      {79, 25, "Tolvek Ship Editor needs an 80x25 terminal; this one is 79x25."},
-      {60, 20, "Tolvek Ship Editor needs 80x25; this is 60x20."},
-      {40, 10, "Needs 80x25; this is 40x10."},
-      {12, 3, "Needs 80x25;"},
+      {{80, 21},
+       79,
+       24,
+       "Tolvek Ship Editor needs an 80x21 terminal; this one is 79x24. Ctrl+C quits."},
+      {{80, 21},
+       80,
+       20,
+       "Tolvek Ship Editor needs an 80x21 terminal; this one is 80x20. Ctrl+C quits."},
+      {{80, 25}, 75, 24, "Tolvek Ship Editor needs 80x25; this is 75x24. Ctrl+C quits."},
+      {{80, 21}, 60, 20, "Tolvek Ship Editor needs 80x21; this is 60x20. Ctrl+C quits."},
+      {{80, 21}, 59, 20, "Needs 80x21; this is 59x20. Ctrl+C quits."},
+      {{80, 25}, 41, 10, "Needs 80x25; this is 41x10. Ctrl+C quits."},
+      {{80, 25}, 40, 10, "Needs 80x25; this is 40x10."},
+      {{80, 25}, 12, 3, "Needs 80x25;"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TtyTerminal::SizeMessage("Tolvek Ship Editor", c.columns, c.rows), c.message);
+    EXPECT_EQ(TtyTerminal::SizeMessage("Tolvek Ship Editor", c.minimum, c.columns, c.rows),
+              c.message);
 }
 
 }  // namespace

@@ -16,12 +16,22 @@ void DrawButton(const Paint& p, const Caption& caption, Colours colours) {
     key_fg = p.scheme[Role::HighlightAccessKey];
   }
   p.screen.Fill(p.rect.left + 1, row, inner, 1, Cell{' ', face.fg, face.bg});
+  const CellPosition at = ButtonCaptionCell(p.rect, caption);
+  DrawCaption(p.screen, at.column, at.row, caption, inner, face, key_fg);
+}
+
+CellPosition ButtonCaptionCell(const Rect& rect, const Caption& caption) {
+  const int inner = std::max(rect.width - 2, 0);
   const int length = std::min(static_cast<int>(caption.text.size()), inner);
-  DrawCaption(p.screen, p.rect.left + 1 + (inner - length) / 2, row, caption, inner, face, key_fg);
+  return {rect.left + 1 + (inner - length) / 2, rect.top + rect.height / 2};
 }
 
 void CommandButton::Draw(const Paint& paint) const {
   DrawButton(paint, shown_caption(), ColoursIn(paint.scheme));
+}
+
+std::optional<CellPosition> CommandButton::CaretCell(const Rect& rect) const {
+  return ButtonCaptionCell(rect, shown_caption());
 }
 
 Reaction CommandButton::OnKey(const KeyEvent& key) {

@@ -25,6 +25,7 @@ class MenuBar {
   MenuBar(const std::vector<std::unique_ptr<Control>>& controls, int column, int row, int width);
 
   int count() const { return static_cast<int>(titles_.size()); }
+  int row() const { return row_; }
   const Title& title(int index) const { return titles_[static_cast<std::size_t>(index)]; }
   int TitleAt(int column, int row) const;  // -1 when none is there
   int WithAccessKey(char letter) const;    // -1 when no enabled title has it

@@ -131,6 +131,15 @@ void MessageBoxView::Draw(Screen& screen, const ColourScheme& scheme) const {
   }
 }
 
+Rect MessageBoxView::Area() const {
+  return WithShadow(box_);
+}
+
+CellPosition MessageBoxView::CaretCell() const {
+  const Button& button = buttons_[static_cast<std::size_t>(focused_)];
+  return ButtonCaptionCell(button.rect, button.caption);
+}
+
 std::optional<int> MessageBoxView::OnKey(const KeyEvent& key) {
   const int count = static_cast<int>(buttons_.size());
   switch (key.key) {

@@ -22,6 +22,10 @@ class MessageBoxView {
   MessageBoxView(std::string_view message, int type, std::string_view title);
 
   void Draw(Screen& screen, const ColourScheme& scheme) const;
+  // The cells the box draws on, its shadow included.
+  Rect Area() const;
+  // The first letter of the focused button's caption.
+  CellPosition CaretCell() const;
   std::optional<int> OnKey(const KeyEvent& key);
   std::optional<int> OnMouse(const MouseEvent& mouse);
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <iostream>
 #include <stdexcept>
+#include <utility>
 
 #include "runtime/forms/controls/list_box.h"
+#include "runtime/forms/controls/window_menu.h"
 #include "runtime/forms/engine/runtime_state.h"
+#include "runtime/screen/drawing.h"
 
 namespace rt {
 
@@ -146,6 +149,54 @@ int Runtime::MessageBox(std::string_view message, int type, std::string_view tit
 
 void Runtime::SetColourEntry(int entry, int colour) {
   state_->scheme.Set(entry, colour);
+}
+
+void Runtime::SetDrawnRows(int rows) {
+  state_->drawn_rows = rows;
+}
+
+void Runtime::SetKeyHints(std::vector<KeyHint> hints) {
+  state_->hints = std::move(hints);
+}
+
+void Runtime::SetStatusText(std::string_view text) {
+  state_->status_text = text;
+}
+
+void Runtime::SetStatusProcedure(Procedure procedure) {
+  state_->status_procedure = procedure;
+}
+
+void Runtime::SetHelp(std::string_view text, std::string_view title) {
+  state_->help_text = text;
+  state_->help_title = title;
+}
+
+namespace {
+
+Rect Union(const Rect& a, const Rect& b) {
+  const int left = std::min(a.left, b.left);
+  const int top = std::min(a.top, b.top);
+  return {left, top, std::max(a.left + a.width, b.left + b.width) - left,
+          std::max(a.top + a.height, b.top + b.height) - top};
+}
+
+}  // namespace
+
+Rect Runtime::DrawnArea(const FormDesign& design) {
+  const Form form(design);
+  Rect area = WithShadow(form.outer());
+  if (design.form.control_box) area = Union(area, WithShadow(WindowMenu(form.outer()).box()));
+  if (form.HasMenuBar()) {
+    const MenuBar bar = form.BuildMenuBar();
+    for (int title = 0; title < bar.count(); ++title)
+      if (bar.HasItems(title)) area = Union(area, WithShadow(bar.DropDownOf(title).box()));
+  }
+  return area;
+}
+
+Rect Runtime::MessageBoxArea(std::string_view message, int type, std::string_view title) {
+  return MessageBoxView(message, type, title).Area();
 }
 
 void Runtime::SetCloseHandler(const FormDesign& form, Procedure handler) {

@@ -1,14 +1,19 @@
 // Keys and mouse events go to an open menu first, else to the focused control of the active
 // form, then to the form (focus moves, access keys), then to the runtime (F6, F10, the window
-// menu). Ctrl+L never comes here: the event pump takes it.
+// menu). Ctrl+L never comes here: the event pump takes it. A paste goes only to a text box; a
+// press on the key-hint line presses the hint's key.
+#include <cctype>
 #include <utility>
 
+#include "runtime/forms/engine/event_pump.h"
 #include "runtime/forms/engine/runtime_state.h"
 
 namespace rt {
 namespace {
 
 constexpr std::int64_t kDoubleClickMs = 500;
+// How long after Esc a letter still makes it Alt and that letter.
+constexpr int kEscapeThenLetterMs = 1000;
 
 bool WithoutAltOrCtrl(const KeyEvent& key) {
   return !key.alt && !key.ctrl;
@@ -18,15 +23,72 @@ bool WithoutAltOrCtrl(const KeyEvent& key) {
 
 void Runtime::State::HandleInput(const InputEvent& event) {
   if (const auto* key = std::get_if<KeyEvent>(&event)) {
-    HandleKey(*key);
-  } else {
-    HandleMouse(std::get<MouseEvent>(event));
+    if (key->key == Key::Esc && WithoutAltOrCtrl(*key) && !key->shift && !menu.open() &&
+        boxes.empty()) {
+      EscapeThenLetter(*key);
+    } else {
+      HandleKey(*key);
+    }
+  } else if (const auto& mouse = std::get<MouseEvent>(event); !HintPressed(mouse)) {
+    HandleMouse(mouse);
   }
   stack.QueueGotFocusIfMoved();
   RunQueuedGotFocus();
 }
 
+void Runtime::State::EscapeThenLetter(const KeyEvent& esc) {
+  Present();
+  std::optional<InputEvent> next;
+  try {
+    next = terminal.Read(kEscapeThenLetterMs);
+  } catch (const InputEnded&) {
+    HandleKey(esc);
+    throw;
+  }
+  const auto* key = next ? std::get_if<KeyEvent>(&*next) : nullptr;
+  if (key != nullptr && key->key == Key::Char && WithoutAltOrCtrl(*key) && !key->pasted &&
+      std::isalnum(static_cast<unsigned char>(AccessLetter(key->ch)))) {
+    KeyEvent alt = *key;
+    alt.alt = true;
+    alt.shift = false;
+    HandleKey(alt);
+    return;
+  }
+  HandleKey(esc);
+  if (!next) return;
+  stack.QueueGotFocusIfMoved();
+  RunQueuedGotFocus();
+  if (key != nullptr && IsRedrawKey(*key)) {
+    terminal.RedrawAll();
+  } else {
+    HandleInput(*next);
+  }
+}
+
+bool Runtime::State::HintPressed(const MouseEvent& mouse) {
+  if (mouse.action != MouseAction::Press || mouse.button != 0) return false;
+  for (std::size_t i = 0; i < hint_cells.size() && i < hints.size(); ++i) {
+    if (hint_cells[i].Contains(mouse.column, mouse.row)) {
+      menu.Close();
+      HandleKey(hints[i].key);
+      return true;
+    }
+  }
+  return false;
+}
+
 void Runtime::State::HandleKey(const KeyEvent& key) {
+  if (key.key == Key::F1 && WithoutAltOrCtrl(key) && !key.shift) {
+    ShowHelp();
+    return;
+  }
+  if (key.pasted) {
+    // Text for a text box, and nothing else: never a menu's or a button's command.
+    const Form* form = stack.Active();
+    if (menu.open() || form == nullptr || form->focus() == 0 ||
+        form->at(form->focus()).kind() != Kind::TextBox)
+      return;
+  }
   if (menu.open()) {
     Carry(menu.OnKey(key));
     return;

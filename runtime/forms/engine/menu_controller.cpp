@@ -182,6 +182,19 @@ FormLook MenuController::LookOf(const std::shared_ptr<Form>& form, bool active) 
   return look;
 }
 
+std::optional<CellPosition> MenuController::CaretCell() const {
+  if (const std::optional<DropDown> drop_down = OpenDropDown()) {
+    if (line_ < 0) return std::nullopt;
+    // After the frame and the column of the check mark.
+    return CellPosition{drop_down->box().left + 2, drop_down->box().top + 1 + line_};
+  }
+  if (mode_ != MenuMode::Bar || title_ < 0) return std::nullopt;
+  const MenuBar bar = form_->BuildMenuBar();
+  if (title_ >= bar.count()) return std::nullopt;
+  // After the blank before the caption.
+  return CellPosition{bar.title(title_).column + 1, bar.row()};
+}
+
 void MenuController::Draw(Screen& screen, const ColourScheme& scheme) const {
   if (const std::optional<DropDown> drop_down = OpenDropDown())
     drop_down->Draw(screen, scheme, line_);

@@ -54,6 +54,8 @@ class MenuController {
   FormLook LookOf(const std::shared_ptr<Form>& form, bool active) const;
   // The open drop-down or window menu, drawn over every form.
   void Draw(Screen& screen, const ColourScheme& scheme) const;
+  // The first letter of the highlighted title or line; nothing while the menu is closed.
+  std::optional<CellPosition> CaretCell() const;
 
  private:
   std::optional<DropDown> OpenDropDown() const;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "runtime/forms/engine/event_pump.h"
+#include "runtime/screen/key_hint_line.h"
 
 namespace rt {
 
@@ -148,7 +149,8 @@ int Runtime::State::RunMessageBox(MessageBoxView box) {
       terminal, [this] { Present(); },
       [&](const InputEvent& event) {
         if (const auto* key = std::get_if<KeyEvent>(&event)) {
-          answer = box.OnKey(*key);
+          // A paste is text, and a box has none to take it: its 'y' answers nothing.
+          if (!key->pasted) answer = box.OnKey(*key);
         } else {
           answer = box.OnMouse(std::get<MouseEvent>(event));
         }
@@ -158,24 +160,40 @@ int Runtime::State::RunMessageBox(MessageBoxView box) {
 }
 
 void Runtime::State::Present() {
-  Screen screen;
+  if (status_procedure != nullptr) status_procedure(runtime);
+  const ScreenSize size = terminal.Size();
+  Screen screen(size.columns, size.rows);
   Compose(screen);
   terminal.Present(screen, Caret());
 }
 
-void Runtime::State::Compose(Screen& screen) const {
-  screen.Fill(0, 0, kScreenColumns, kScreenRows,
+void Runtime::State::Compose(Screen& screen) {
+  screen.Fill(0, 0, screen.columns(), screen.rows(),
               Cell{glyph::kLightShade, scheme[Role::DesktopFg], scheme[Role::DesktopBg]});
   for (const std::shared_ptr<Form>& form : stack.shown())
     form->Draw(screen, scheme, menu.LookOf(form, form.get() == stack.Active()));
   menu.Draw(screen, scheme);
   for (const MessageBoxView* box : boxes) box->Draw(screen, scheme);
+  hint_cells.clear();
+  if (screen.rows() > drawn_rows && (!hints.empty() || !status_text.empty())) {
+    std::vector<KeyHintText> texts;
+    for (const KeyHint& hint : hints) texts.push_back({hint.keys, hint.action});
+    hint_cells = DrawKeyHintLine(screen, screen.rows() - 1, texts, status_text, scheme);
+  }
 }
 
 std::optional<CellPosition> Runtime::State::Caret() const {
+  if (!boxes.empty()) return boxes.back()->CaretCell();
+  if (menu.open()) return menu.CaretCell();
   const Form* form = stack.Active();
-  if (!boxes.empty() || menu.open() || form == nullptr || form->focus() == 0) return std::nullopt;
+  if (form == nullptr || form->focus() == 0) return std::nullopt;
   return form->at(form->focus()).CaretCell(form->ScreenRect(form->focus()));
+}
+
+void Runtime::State::ShowHelp() {
+  if (help_text.empty()) return;
+  menu.Close();
+  RunMessageBox(MessageBoxView(help_text, kMbOk, help_title));
 }
 
 }  // namespace rt

@@ -47,11 +47,19 @@ struct Runtime::State {
   int Run(const FormDesign& start_form);
   int RunMessageBox(MessageBoxView box);
   void Present();
-  void Compose(Screen& screen) const;
+  // The screen at the terminal's size: the desktop, the forms, menus and boxes, and the
+  // key-hint line on the last row where that row is below the drawn rows.
+  void Compose(Screen& screen);
+  // Where the terminal's cursor stands: on whatever has the focus.
   std::optional<CellPosition> Caret() const;
+  void ShowHelp();
 
   // Input (input_dispatch.cpp).
   void HandleInput(const InputEvent& event);
+  // Esc and then a letter within a second, with no menu or box open, stand for Alt and the
+  // letter; Esc alone keeps its meaning.
+  void EscapeThenLetter(const KeyEvent& esc);
+  bool HintPressed(const MouseEvent& mouse);
   void HandleKey(const KeyEvent& key);
   void FormKey(const std::shared_ptr<Form>& form, const KeyEvent& key);
   void AccessKey(const std::shared_ptr<Form>& form, char letter);
@@ -71,6 +79,13 @@ struct Runtime::State {
   std::map<const FormDesign*, Procedure> close_handlers;
   int depth = 0;                             // procedures running
   std::vector<const MessageBoxView*> boxes;  // open message boxes, innermost last
+  int drawn_rows = kScreenRows;
+  std::vector<KeyHint> hints;
+  std::vector<Rect> hint_cells;  // where Compose drew each hint, for clicks
+  std::string status_text;
+  Procedure status_procedure = nullptr;
+  std::string help_text;
+  std::string help_title;
   struct {
     bool armed = false;  // a first press that a second one may make a double click of
     int button = 0;

@@ -1,5 +1,7 @@
 #include "runtime/terminal/memory/memory_terminal.h"
 
+#include <utility>
+
 #include "runtime/base/utf8.h"
 
 namespace rt {
@@ -26,6 +28,11 @@ void MemoryTerminal::Type(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();) Char(NextCodePoint(utf8, i));
 }
 
+void MemoryTerminal::Paste(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();)
+    Push(KeyEvent{.key = rt::Key::Char, .ch = NextCodePoint(utf8, i), .pasted = true});
+}
+
 void MemoryTerminal::Mouse(MouseAction action, int column, int row, int button, unsigned mods) {
   Push(MouseEvent{action, button, column, row, now_ms_, (mods & kShift) != 0, (mods & kAlt) != 0,
                   (mods & kCtrl) != 0});
@@ -47,20 +54,29 @@ void MemoryTerminal::DoubleClick(int column, int row) {
 void MemoryTerminal::Present(const Screen& screen, std::optional<CellPosition> cursor) {
   ++presents_;
   changed_cells_ = 0;
-  for (int row = 0; row < kScreenRows; ++row)
-    for (int column = 0; column < kScreenColumns; ++column)
+  full_next_ =
+      full_next_ || screen.columns() != screen_.columns() || screen.rows() != screen_.rows();
+  for (int row = 0; row < screen.rows(); ++row)
+    for (int column = 0; column < screen.columns(); ++column)
       if (full_next_ || screen.At(column, row) != screen_.At(column, row)) ++changed_cells_;
   full_next_ = false;
   screen_ = screen;
   cursor_ = cursor;
 }
 
+void MemoryTerminal::Resize(int columns, int rows) {
+  size_ = {columns, rows};
+  resized_ = true;
+}
+
 std::optional<InputEvent> MemoryTerminal::Read(int timeout_ms) {
+  if (std::exchange(resized_, false)) return std::nullopt;
   if (input_.empty() && timeout_ms != 0) {
     if (steps_.empty()) throw InputEnded();
     auto step = std::move(steps_.front());
     steps_.pop_front();
     step();
+    if (std::exchange(resized_, false)) return std::nullopt;
   }
   // A step that pushed nothing still lets the runtime present once more before the next step.
   if (input_.empty()) return std::nullopt;

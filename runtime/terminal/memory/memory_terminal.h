@@ -25,7 +25,8 @@ class MemoryTerminal final : public Terminal {
   void Push(const InputEvent& event) { input_.push_back(event); }
   void Key(rt::Key key, unsigned mods = kNoMods);
   void Char(char32_t ch, unsigned mods = kNoMods);
-  void Type(std::string_view utf8);  // one Char per code point
+  void Type(std::string_view utf8);   // one Char per code point
+  void Paste(std::string_view utf8);  // the same, as a bracketed paste delivers it
   void Mouse(MouseAction action, int column, int row, int button = 0, unsigned mods = kNoMods);
   // Press and release at the same cell, a second after the last mouse event, so that separate
   // clicks never make a double click.
@@ -39,6 +40,9 @@ class MemoryTerminal final : public Terminal {
 
   // Runs when the input is used up and the runtime waits for more, after it has presented.
   void AtIdle(std::function<void()> step) { steps_.push_back(std::move(step)); }
+
+  // The terminal takes this size: the next Read returns nothing, as after a resize.
+  void Resize(int columns, int rows);
 
   // What was presented last.
   const Screen& screen() const { return screen_; }
@@ -56,6 +60,7 @@ class MemoryTerminal final : public Terminal {
   void Present(const Screen& screen, std::optional<CellPosition> cursor) override;
   std::optional<InputEvent> Read(int timeout_ms) override;
   void RedrawAll() override;
+  ScreenSize Size() const override { return size_; }
   void Restore() override { ++restores_; }
   bool Interactive() const override { return interactive_; }
   void WaitForKey() override;
@@ -66,6 +71,8 @@ class MemoryTerminal final : public Terminal {
   Screen screen_;
   std::optional<CellPosition> cursor_;
   bool full_next_ = true;
+  ScreenSize size_ = {kScreenColumns, kScreenRows};
+  bool resized_ = false;
   std::int64_t now_ms_ = 0;
   int presents_ = 0;
   int changed_cells_ = 0;

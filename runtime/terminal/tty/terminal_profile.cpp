@@ -58,20 +58,27 @@ bool NamedSixteenColour(std::string_view term) {
          StartsWith(term, "tmux");
 }
 
-TerminalProfile ProfileFor(std::string_view term, bool utf8) {
+TerminalProfile ProfileFor(std::string_view term, bool utf8, ProfileOptions options) {
   const Capabilities caps = ReadTerminfo(term);
   TerminalProfile profile;
-  profile.render.depth =
-      caps.colours >= 16 || NamedSixteenColour(term) ? ColourDepth::Sixteen : ColourDepth::Eight;
+  if (caps.colours >= 16 || NamedSixteenColour(term))
+    profile.render.depth = ColourDepth::Sixteen;
+  else if (caps.colours >= 8)
+    profile.render.depth = ColourDepth::Eight;
+  else
+    profile.render.depth = ColourDepth::Monochrome;
+  if (!options.colour) profile.render.depth = ColourDepth::Monochrome;
   profile.render.glyphs = utf8 ? GlyphSet::Utf8 : GlyphSet::Ascii;
   profile.render.hide_cursor = caps.hide_cursor;
   profile.render.show_cursor = caps.show_cursor;
   profile.query = std::string(esc::kAskAltSendsEscape);
-  profile.setup = caps.enter_alternate + std::string(esc::kMouseAndPasteOn) +
+  const std::string_view mouse_on = options.mouse ? esc::kMouseOn : "";
+  const std::string_view mouse_off = options.mouse ? esc::kMouseOff : "";
+  profile.setup = caps.enter_alternate + std::string(mouse_on) + std::string(esc::kPasteOn) +
                   std::string(esc::kAltSendsEscapeOn);
   // A frame cut short by a signal may leave synchronized output on; the reset ends it first.
   const std::string reset =
-      std::string(esc::kEndSynchronized) + std::string(esc::kMouseAndPasteOff) +
+      std::string(esc::kEndSynchronized) + std::string(esc::kPasteOff) + std::string(mouse_off) +
       std::string(esc::kAttributesOff) + caps.show_cursor +
       (caps.leave_alternate.empty() ? std::string(esc::kHomeAndClear) : caps.leave_alternate);
   profile.reset = reset + std::string(esc::kAltSendsEscapeOff);

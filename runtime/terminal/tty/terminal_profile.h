@@ -23,9 +23,16 @@ struct TerminalProfile {
   std::string reset_alt_sent_escape;
 };
 
+// What the user asked of the terminal, beyond what its type offers.
+struct ProfileOptions {
+  bool colour = true;  // false: the monochrome look even where the terminal has colours
+  bool mouse = true;   // false: no mouse reporting, so that the terminal keeps the mouse
+};
+
 // The profile for the terminal type `term` (the TERM variable), reading its terminfo entry; an
-// unknown or missing type gets the xterm conventions that nearly every emulator follows.
-TerminalProfile ProfileFor(std::string_view term, bool utf8);
+// unknown or missing type gets the xterm conventions that nearly every emulator follows. A type
+// whose entry has no colours (vt100) gets the monochrome look.
+TerminalProfile ProfileFor(std::string_view term, bool utf8, ProfileOptions options = {});
 
 // Whether plain xterm and its kin count as 16-colour terminals, whatever their entry says:
 // nearly every emulator that calls itself so shows 16.

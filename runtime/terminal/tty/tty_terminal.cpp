@@ -10,8 +10,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "runtime/base/runtime_error.h"
 #include "runtime/terminal/tty/tty_signals.h"
@@ -22,11 +24,13 @@ namespace {
 
 std::atomic<bool> instance_alive{false};
 
-// The forms of the size message, longest first: {title} is the program's, {size} the terminal's.
-constexpr std::array<std::string_view, 3> kSizeMessages = {
-    "{title} needs an 80x25 terminal; this one is {size}.",
-    "{title} needs 80x25; this is {size}.",
-    "Needs 80x25; this is {size}.",
+// The forms of the size message, longest first, each saying how to leave as long as that fits:
+// {title} is the program's, {needed} the smallest size it can use, {size} the terminal's.
+constexpr std::array<std::string_view, 4> kSizeMessages = {
+    "{title} needs an {needed} terminal; this one is {size}. Ctrl+C quits.",
+    "{title} needs {needed}; this is {size}. Ctrl+C quits.",
+    "Needs {needed}; this is {size}. Ctrl+C quits.",
+    "Needs {needed}; this is {size}.",
 };
 
 // How long WaitForKey goes on taking the rest of a key's sequence, so none of it reaches the
@@ -53,6 +57,15 @@ std::string Replace(std::string text, std::string_view name, std::string_view va
   return text;
 }
 
+std::string SizeText(int columns, int rows) {
+  return std::to_string(columns) + 'x' + std::to_string(rows);
+}
+
+bool NoColourWanted() {
+  const char* no_color = std::getenv("NO_COLOR");
+  return no_color != nullptr && *no_color != '\0';
+}
+
 }  // namespace
 
 std::string TtyTerminal::NoTerminal(std::string_view program_title) {
@@ -63,7 +76,8 @@ std::string TtyTerminal::NoTerminal(std::string_view program_title) {
   return "";
 }
 
-TtyTerminal::TtyTerminal(std::string program_title) : title_(std::move(program_title)) {
+TtyTerminal::TtyTerminal(std::string program_title, TtyOptions options)
+    : title_(std::move(program_title)), options_(options) {
   if (instance_alive.exchange(true)) throw RuntimeError("The terminal is in use already");
   try {
     if (const std::string why = NoTerminal(title_); !why.empty()) throw RuntimeError(why);
@@ -71,7 +85,8 @@ TtyTerminal::TtyTerminal(std::string program_title) : title_(std::move(program_t
     const bool utf8 =
         LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     const char* term = std::getenv("TERM");
-    profile_ = ProfileFor(term != nullptr ? term : "", utf8);
+    profile_ = ProfileFor(term != nullptr ? term : "", utf8,
+                          {.colour = !NoColourWanted(), .mouse = options_.mouse});
     renderer_ = CellRenderer(profile_.render);
     decoder_ = InputDecoder({.esc_delay_ms = EscDelayFrom(std::getenv("ESCDELAY")), .utf8 = utf8});
     int wake[2];
@@ -80,6 +95,7 @@ TtyTerminal::TtyTerminal(std::string program_title) : title_(std::move(program_t
     wake_write_fd_ = wake[1];
     tty::InstallHandlers(wake_write_fd_);
     SetUp();
+    resized_ = false;  // the first screen is made for the size found
   } catch (...) {
     if (wake_read_fd_ >= 0) close(wake_read_fd_);
     if (wake_write_fd_ >= 0) close(wake_write_fd_);
@@ -97,11 +113,15 @@ TtyTerminal::~TtyTerminal() {
   instance_alive = false;
 }
 
-std::string TtyTerminal::SizeMessage(std::string_view program_title, int columns, int rows) {
-  const std::string size = std::to_string(columns) + 'x' + std::to_string(rows);
+std::string TtyTerminal::SizeMessage(std::string_view program_title, ScreenSize minimum,
+                                     int columns, int rows) {
+  const std::string size = SizeText(columns, rows);
+  const std::string needed = SizeText(minimum.columns, minimum.rows);
   std::string message;
   for (std::string_view form : kSizeMessages) {
-    message = Replace(Replace(std::string(form), "{title}", program_title), "{size}", size);
+    message =
+        Replace(Replace(Replace(std::string(form), "{title}", program_title), "{needed}", needed),
+                "{size}", size);
     if (static_cast<int>(message.size()) <= columns) break;
   }
   return message.substr(0, static_cast<std::size_t>(std::max(columns, 1)));
@@ -140,23 +160,41 @@ void TtyTerminal::TakeModeReports() {
 
 void TtyTerminal::CheckSize() {
   winsize size{};
-  if (ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+  if (ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+      (size.ws_col != columns_ || size.ws_row != rows_)) {
     columns_ = size.ws_col;
     rows_ = size.ws_row;
+    resized_ = true;
   }
-  too_small_ = columns_ < kScreenColumns || rows_ < kScreenRows;
+  too_small_ = columns_ < options_.minimum.columns || rows_ < options_.minimum.rows;
 }
 
 void TtyTerminal::ShowAll() {
   renderer_.Invalidate();
   if (too_small_) {
-    const std::string message = SizeMessage(title_, columns_, rows_);
+    const std::string message = SizeMessage(title_, options_.minimum, columns_, rows_);
     const int column = (columns_ - static_cast<int>(message.size())) / 2;
     output_ += std::string(esc::kResetAndClear) + profile_.render.hide_cursor +
                esc::CursorPosition(column, rows_ / 2) + message;
-  } else if (have_screen_) {
-    output_ += renderer_.Render(screen_, cursor_);
+  } else if (have_screen_ && !resized_) {
+    // After a resize the next Read returns nothing and a screen of the new size comes, shown
+    // whole: drawing the old one first would repaint twice.
+    Render();
   }
+}
+
+void TtyTerminal::Render() {
+  if (screen_.columns() <= columns_ && screen_.rows() <= rows_) {
+    output_ += renderer_.Render(screen_, cursor_);
+    return;
+  }
+  // A screen made for a larger terminal, in the moment before its maker hears of the new size:
+  // the part that fits.
+  Screen fitted(std::min(columns_, screen_.columns()), std::min(rows_, screen_.rows()));
+  for (int row = 0; row < fitted.rows(); ++row)
+    for (int column = 0; column < fitted.columns(); ++column)
+      fitted.Put(column, row, screen_.At(column, row));
+  output_ += renderer_.Render(fitted, cursor_);
 }
 
 void TtyTerminal::Flush() {
@@ -198,7 +236,7 @@ void TtyTerminal::Present(const Screen& screen, std::optional<CellPosition> curs
   if (!tty::RestoreArmed()) {
     SetUp();
   } else if (!too_small_) {
-    output_ += renderer_.Render(screen, cursor);
+    Render();
   }
   Flush();
 }
@@ -240,7 +278,13 @@ std::optional<InputEvent> TtyTerminal::TakeEvent() {
       kill(0, SIGTSTP);
       continue;
     }
-    if (too_small_) continue;  // nothing can be aimed at a screen that is not shown
+    if (too_small_) {
+      // Nothing can be aimed at a screen that is not shown; the one way out is Ctrl+C.
+      if (const auto* key = std::get_if<KeyEvent>(&*event);
+          key != nullptr && key->key == Key::Char && key->ch == 'c' && key->ctrl && !key->alt)
+        Interrupt();
+      continue;
+    }
     return event;
   }
   return std::nullopt;
@@ -252,10 +296,19 @@ void TtyTerminal::HangUp() {
   std::_Exit(128 + SIGHUP);  // SIGHUP was ignored from the start
 }
 
+void TtyTerminal::Interrupt() {
+  Flush();
+  tty::RestoreTerminal();
+  std::signal(SIGINT, SIG_DFL);
+  raise(SIGINT);
+  std::_Exit(128 + SIGINT);
+}
+
 std::optional<InputEvent> TtyTerminal::Read(int timeout_ms) {
   const std::int64_t start = NowMs();
   while (true) {
     if (!tty::RestoreArmed()) SetUp();
+    if (std::exchange(resized_, false) && !too_small_) return std::nullopt;
     if (std::optional<InputEvent> event = TakeEvent()) return event;
     Flush();
     const std::int64_t now = NowMs();
@@ -270,6 +323,7 @@ std::optional<InputEvent> TtyTerminal::Read(int timeout_ms) {
       Fail("Cannot wait for input");
     }
     if (ready[1].revents != 0) HandleWake();
+    if (std::exchange(resized_, false) && !too_small_) return std::nullopt;
     if (ready[0].revents != 0) {
       char bytes[4096];
       const ssize_t got = read(input_fd_, bytes, sizeof bytes);

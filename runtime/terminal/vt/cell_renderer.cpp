@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "runtime/screen/cp437.h"
+#include "runtime/screen/monochrome.h"
 #include "runtime/terminal/vt/ascii_glyphs.h"
 #include "runtime/terminal/vt/escape_sequences.h"
 
@@ -36,20 +37,30 @@ void CellRenderer::Invalidate() {
 CellRenderer::Rendition CellRenderer::RenditionOf(const Cell& cell) const {
   const int fg = cell.fg & 15;
   const int bg = cell.bg & 15;
+  if (options_.depth == ColourDepth::Monochrome) {
+    const MonochromeLook look = MonochromeOf(cell);
+    return {
+        .bold = look.bold, .underline = look.underline, .reverse = look.reverse, .dim = look.dim};
+  }
   if (options_.depth == ColourDepth::Eight)
     return {30 + AnsiColour(fg & 7), 40 + AnsiColour(bg & 7), fg >= 8};
   return {fg < 8 ? 30 + AnsiColour(fg) : 90 + AnsiColour(fg - 8),
           bg < 8 ? 40 + AnsiColour(bg) : 100 + AnsiColour(bg - 8), false};
 }
 
+bool CellRenderer::BlankLooksTheSame(const Rendition& a, const Rendition& b) {
+  return a.bg == b.bg && a.reverse == b.reverse && a.underline == b.underline;
+}
+
 bool CellRenderer::LooksTheSame(const Cell& a, const Cell& b) const {
-  if (IsBlank(a.glyph) && IsBlank(b.glyph)) return RenditionOf(a).bg == RenditionOf(b).bg;
+  if (IsBlank(a.glyph) && IsBlank(b.glyph))
+    return BlankLooksTheSame(RenditionOf(a), RenditionOf(b));
   return a.glyph == b.glyph && RenditionOf(a) == RenditionOf(b);
 }
 
 bool CellRenderer::ShowsWithCurrentRendition(const Cell& cell) const {
   const Rendition wanted = RenditionOf(cell);
-  return IsBlank(cell.glyph) ? wanted.bg == rendition_.bg : wanted == rendition_;
+  return IsBlank(cell.glyph) ? BlankLooksTheSame(wanted, rendition_) : wanted == rendition_;
 }
 
 void CellRenderer::AppendGlyph(std::string& out, std::uint8_t glyph) const {
@@ -64,6 +75,7 @@ void CellRenderer::AppendRendition(std::string& out, const Cell& cell) {
   if (IsBlank(cell.glyph)) {
     wanted.fg = rendition_.fg;
     wanted.bold = rendition_.bold;
+    wanted.dim = rendition_.dim;
   }
   if (wanted == rendition_) return;
   std::string codes;
@@ -71,12 +83,16 @@ void CellRenderer::AppendRendition(std::string& out, const Cell& cell) {
     if (!codes.empty()) codes += ';';
     codes += std::to_string(code);
   };
-  // Bold goes off through a reset, which every terminal knows, and the colours follow anew.
-  if (rendition_.bold && !wanted.bold) {
+  // Attributes go off through a reset, which every terminal knows, and the colours follow anew.
+  if ((rendition_.bold && !wanted.bold) || (rendition_.underline && !wanted.underline) ||
+      (rendition_.reverse && !wanted.reverse) || (rendition_.dim && !wanted.dim)) {
     add(0);
     rendition_ = {};
   }
   if (wanted.bold && !rendition_.bold) add(1);
+  if (wanted.dim && !rendition_.dim) add(2);
+  if (wanted.underline && !rendition_.underline) add(4);
+  if (wanted.reverse && !rendition_.reverse) add(7);
   if (wanted.fg != rendition_.fg) add(wanted.fg);
   if (wanted.bg != rendition_.bg) add(wanted.bg);
   out += esc::Sgr(codes);
@@ -124,22 +140,23 @@ void CellRenderer::AppendMove(std::string& out, int column, int row, const Scree
 
 std::string CellRenderer::Render(const Screen& screen, std::optional<CellPosition> cursor) {
   std::string out;
-  const bool full = !shown_;
+  const bool full =
+      !shown_ || shown_->columns() != screen.columns() || shown_->rows() != screen.rows();
   if (full) {
     out += esc::kResetAndClear;
     rendition_ = {};
     cursor_row_ = 0;
     cursor_column_ = 0;
   }
-  for (int row = 0; row < kScreenRows; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
+  for (int row = 0; row < screen.rows(); ++row) {
+    for (int column = 0; column < screen.columns(); ++column) {
       const Cell& cell = screen.At(column, row);
       if (!full && LooksTheSame(shown_->At(column, row), cell)) continue;
       AppendMove(out, column, row, screen);
       AppendRendition(out, cell);
       AppendGlyph(out, cell.glyph);
       cursor_row_ = row;
-      if (column + 1 < kScreenColumns)
+      if (column + 1 < screen.columns())
         cursor_column_ = column + 1;
       else
         cursor_column_.reset();
@@ -147,7 +164,7 @@ std::string CellRenderer::Render(const Screen& screen, std::optional<CellPositio
   }
   shown_ = screen;
 
-  if (cursor && !Screen::Inside(cursor->column, cursor->row)) cursor.reset();
+  if (cursor && !screen.Inside(cursor->column, cursor->row)) cursor.reset();
   if (cursor) {
     AppendMove(out, cursor->column, cursor->row, screen);
     cursor_row_ = cursor->row;

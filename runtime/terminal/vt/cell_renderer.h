@@ -10,8 +10,9 @@
 namespace rt {
 
 // How many colours the terminal shows: 16 through SGR 90-97/100-107, or 8, where bright
-// foregrounds come through bold and bright backgrounds fall back to their normal forms.
-enum class ColourDepth : std::uint8_t { Sixteen, Eight };
+// foregrounds come through bold and bright backgrounds fall back to their normal forms; or none,
+// where the colours become reverse video, bold and underline (runtime/screen/monochrome.h).
+enum class ColourDepth : std::uint8_t { Sixteen, Eight, Monochrome };
 
 // How glyphs go out: UTF-8 through the code page 437 table, or ASCII stand-ins.
 enum class GlyphSet : std::uint8_t { Utf8, Ascii };
@@ -28,8 +29,8 @@ struct RenderOptions {
 
 // Turns a screen of cells into the fewest bytes that make the terminal show it, knowing what the
 // terminal shows already: the cells sent before, the current colours and the cursor's place.
-// The screen goes at the terminal's top-left corner; lines are moved through with LF, so the
-// terminal's output post-processing must be off.
+// The screen goes at the terminal's top-left corner and is as large as the terminal; lines are
+// moved through with LF, so the terminal's output post-processing must be off.
 class CellRenderer {
  public:
   explicit CellRenderer(RenderOptions options = {});
@@ -50,10 +51,16 @@ class CellRenderer {
     int fg = -1;
     int bg = -1;
     bool bold = false;
+    bool underline = false;
+    bool reverse = false;
+    bool dim = false;
     friend bool operator==(const Rendition&, const Rendition&) = default;
   };
 
   Rendition RenditionOf(const Cell& cell) const;
+  // Whether two renditions show a blank alike: only the background, reverse video and an
+  // underline can be seen on it.
+  static bool BlankLooksTheSame(const Rendition& a, const Rendition& b);
   bool LooksTheSame(const Cell& a, const Cell& b) const;
   // True when writing the cell needs no change of rendition.
   bool ShowsWithCurrentRendition(const Cell& cell) const;

@@ -22,10 +22,10 @@ inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
 inline constexpr std::string_view kBeginSynchronized    = "\x1b[?2026h";
 inline constexpr std::string_view kEndSynchronized      = "\x1b[?2026l";
 // Button presses and releases (1000), drags (1002), in SGR form (1006); bracketed paste (2004).
-inline constexpr std::string_view kMouseAndPasteOn =
-    "\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h";
-inline constexpr std::string_view kMouseAndPasteOff =
-    "\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+inline constexpr std::string_view kMouseOn  = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+inline constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+inline constexpr std::string_view kPasteOn  = "\x1b[?2004h";
+inline constexpr std::string_view kPasteOff = "\x1b[?2004l";
 // Alt+key as ESC and the key (xterm's 1036): by default xterm sends Alt+F as an 8-bit character,
 // which would type "æ" where the user meant a menu. The terminal is asked how its user had it
 // (DECRQM), to give that back; one that does not answer gets its default, off.

@@ -147,6 +147,7 @@ void InputDecoder::Emit(KeyEvent key) {
   if (!in_paste_) {
     events_.push_back(key);
   } else if (key.key == Key::Char && !key.ctrl && !key.alt) {
+    key.pasted = true;
     events_.push_back(key);
   }
 }
