@@ -197,5 +197,18 @@ TEST(ConsoleText, ConvertsSequencesAndReplacesMalformedBytes) {
   for (const auto& c : cases) EXPECT_EQ(console::Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
 }
 
+TEST(ConsoleText, CellsCarryTheirGlyphAndBothColoursRowByRow) {
+  Screen screen;
+  screen.Put(0, 3, {.glyph = 0xc9, .fg = 15, .bg = 1});  // a double frame's corner
+  screen.Put(79, 3, {.glyph = 'A', .fg = 14, .bg = 4});
+  screen.Put(0, 4, {.glyph = 0, .fg = 0, .bg = 7});  // byte 0 shows blank
+  const std::vector<console::ConsoleCell> cells = console::ConsoleCells(screen, 3, 4);
+  ASSERT_EQ(cells.size(), 2u * kScreenColumns);
+  EXPECT_EQ(cells[0], (console::ConsoleCell{u'\u2554', 0x1f}));
+  EXPECT_EQ(cells[1], (console::ConsoleCell{u' ', 0x07}));
+  EXPECT_EQ(cells[79], (console::ConsoleCell{u'A', 0x4e}));
+  EXPECT_EQ(cells[80], (console::ConsoleCell{u' ', 0x70}));
+}
+
 }  // namespace
 }  // namespace rt

@@ -1,5 +1,7 @@
 #include "runtime/terminal/windows/console_text.h"
 
+#include "runtime/screen/cp437.h"
+
 namespace rt::console {
 namespace {
 
@@ -62,6 +64,20 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     utf8.remove_prefix(length);
   }
   return out;
+}
+
+std::vector<ConsoleCell> ConsoleCells(const Screen& screen, int first_row, int last_row) {
+  std::vector<ConsoleCell> cells;
+  cells.reserve(static_cast<std::size_t>((last_row - first_row + 1) * kScreenColumns));
+  for (int row = first_row; row <= last_row; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const Cell& cell = screen.At(column, row);
+      cells.push_back(
+          {.ch = static_cast<char16_t>(Cp437ToUnicode(cell.glyph)),
+           .attributes = static_cast<std::uint16_t>((cell.fg & 0x0f) | ((cell.bg & 0x0f) << 4))});
+    }
+  }
+  return cells;
 }
 
 }  // namespace rt::console

@@ -33,8 +33,8 @@ static_assert(console::kMouseHWheeled == MOUSE_HWHEELED);
 constexpr std::wstring_view kSetup = L"\x1b[?1049h\x1b[?25l";
 constexpr std::wstring_view kReset = L"\x1b[0m\x1b[?25h\x1b[?1049l";
 
-constexpr DWORD kOutputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
-                              ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
+constexpr DWORD kOutputMode =
+    ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
 // No processed input, so Ctrl+C comes as a key; no quick-edit, so the mouse comes to the editor.
 constexpr DWORD kInputMode = ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS;
 
@@ -43,6 +43,7 @@ constexpr DWORD kInputMode = ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_E
 struct SavedConsole {
   HANDLE input = INVALID_HANDLE_VALUE;
   HANDLE output = INVALID_HANDLE_VALUE;
+  HANDLE cells_buffer = INVALID_HANDLE_VALUE;  // made for drawing through cells, kept to the end
   DWORD input_mode = 0;
   DWORD output_mode = 0;
   UINT input_code_page = 0;
@@ -51,6 +52,7 @@ struct SavedConsole {
 
 std::atomic<bool> instance_alive{false};
 std::atomic<bool> armed{false};
+std::atomic<bool> drawing_cells{false};
 SavedConsole saved;
 HANDLE break_event = nullptr;  // set by Ctrl+Break (and Ctrl+C) from the control handler
 std::terminate_handler previous_terminate = nullptr;
@@ -69,7 +71,10 @@ void WriteWide(std::wstring_view text) {
 
 void RestoreConsole() {
   if (!armed.exchange(false)) return;
-  WriteWide(kReset);
+  if (drawing_cells)
+    SetConsoleActiveScreenBuffer(saved.output);
+  else
+    WriteWide(kReset);
   SetConsoleMode(saved.input, saved.input_mode);
   SetConsoleMode(saved.output, saved.output_mode);
   SetConsoleCP(saved.input_code_page);
@@ -112,6 +117,12 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
          (description.back() == '\n' || description.back() == '\r' || description.back() == '.'))
     description.pop_back();
   throw RuntimeError(what + ": " + description);
+}
+
+// Wine's console passes VT sequences on to its terminal as text, cut into its own lines.
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 std::int64_t NowMs() {
@@ -185,8 +196,20 @@ WindowsTerminal::~WindowsTerminal() {
 }
 
 void WindowsTerminal::SetUp() {
-  if (!SetConsoleMode(saved.output, kOutputMode))
-    Fail(title_ + " needs a console that takes VT sequences (Windows 10 or later)");
+  cells_ = UnderWine() || !SetConsoleMode(saved.output, kOutputMode);
+  HANDLE draw = saved.output;
+  if (cells_) {
+    SetConsoleMode(saved.output, ENABLE_PROCESSED_OUTPUT);
+    if (saved.cells_buffer == INVALID_HANDLE_VALUE)
+      saved.cells_buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                     CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (saved.cells_buffer != INVALID_HANDLE_VALUE &&
+        SetConsoleActiveScreenBuffer(saved.cells_buffer))
+      draw = saved.cells_buffer;
+  }
+  cells_buffer_ = draw;
+  drawing_cells = cells_;
   armed = true;
   if (!SetConsoleMode(saved.input, kInputMode)) {
     RestoreConsole();
@@ -194,14 +217,14 @@ void WindowsTerminal::SetUp() {
   }
   SetConsoleCP(CP_UTF8);
   SetConsoleOutputCP(CP_UTF8);
-  WriteWide(kSetup);
+  if (!cells_) WriteWide(kSetup);
   CheckSize();
   ShowAll();
 }
 
 void WindowsTerminal::CheckSize() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(saved.output, &info)) {
+  if (GetConsoleScreenBufferInfo(cells_ ? cells_buffer_ : saved.output, &info)) {
     columns_ = info.srWindow.Right - info.srWindow.Left + 1;
     rows_ = info.srWindow.Bottom - info.srWindow.Top + 1;
     window_left_ = info.srWindow.Left;
@@ -212,14 +235,73 @@ void WindowsTerminal::CheckSize() {
 
 void WindowsTerminal::ShowAll() {
   renderer_.Invalidate();
+  shown_.reset();
   if (too_small_) {
     const std::string message = SizeMessage(title_, columns_, rows_);
     const int column = (columns_ - static_cast<int>(message.size())) / 2;
-    output_ += "\x1b[0m\x1b[H\x1b[2J\x1b[?25l\x1b[" + std::to_string(rows_ / 2 + 1) + ';' +
-               std::to_string(column + 1) + 'H' + message;
+    if (!cells_) {
+      output_ += "\x1b[0m\x1b[H\x1b[2J\x1b[?25l\x1b[" + std::to_string(rows_ / 2 + 1) + ';' +
+                 std::to_string(column + 1) + 'H' + message;
+      return;
+    }
+    HANDLE draw = cells_buffer_;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(draw, &info);
+    const DWORD all = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(draw, L' ', all, COORD{0, 0}, &done);
+    FillConsoleOutputAttribute(draw, 0x07, all, COORD{0, 0}, &done);
+    const std::u16string text = console::Utf8ToUtf16(message);
+    WriteConsoleOutputCharacterW(draw, reinterpret_cast<const wchar_t*>(text.data()),
+                                 static_cast<DWORD>(text.size()),
+                                 COORD{static_cast<SHORT>(window_left_ + column),
+                                       static_cast<SHORT>(window_top_ + rows_ / 2)},
+                                 &done);
+    const CONSOLE_CURSOR_INFO hidden{25, FALSE};
+    SetConsoleCursorInfo(draw, &hidden);
   } else if (have_screen_) {
-    output_ += renderer_.Render(screen_, cursor_);
+    if (cells_)
+      DrawCells(screen_, cursor_);
+    else
+      output_ += renderer_.Render(screen_, cursor_);
   }
+}
+
+void WindowsTerminal::DrawCells(const Screen& screen, std::optional<CellPosition> cursor) {
+  HANDLE draw = cells_buffer_;
+  // The rows from the first to the last that changed go in one write.
+  int first = 0;
+  int last = kScreenRows - 1;
+  if (shown_) {
+    const auto same_row = [&](int row) {
+      for (int column = 0; column < kScreenColumns; ++column)
+        if (!(shown_->At(column, row) == screen.At(column, row))) return false;
+      return true;
+    };
+    while (first <= last && same_row(first)) ++first;
+    while (last >= first && same_row(last)) --last;
+  }
+  if (first <= last) {
+    const std::vector<console::ConsoleCell> cells = console::ConsoleCells(screen, first, last);
+    std::vector<CHAR_INFO> infos(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      infos[i].Char.UnicodeChar = static_cast<WCHAR>(cells[i].ch);
+      infos[i].Attributes = cells[i].attributes;
+    }
+    SMALL_RECT region{static_cast<SHORT>(window_left_), static_cast<SHORT>(window_top_ + first),
+                      static_cast<SHORT>(window_left_ + kScreenColumns - 1),
+                      static_cast<SHORT>(window_top_ + last)};
+    if (!WriteConsoleOutputW(draw, infos.data(),
+                             COORD{kScreenColumns, static_cast<SHORT>(last - first + 1)},
+                             COORD{0, 0}, &region))
+      Fail("Cannot write to the console");
+  }
+  shown_ = screen;
+  const CONSOLE_CURSOR_INFO caret{25, cursor ? TRUE : FALSE};
+  if (cursor)
+    SetConsoleCursorPosition(draw, COORD{static_cast<SHORT>(window_left_ + cursor->column),
+                                         static_cast<SHORT>(window_top_ + cursor->row)});
+  SetConsoleCursorInfo(draw, &caret);
 }
 
 void WindowsTerminal::Flush() {
@@ -243,13 +325,17 @@ void WindowsTerminal::Present(const Screen& screen, std::optional<CellPosition> 
   if (!armed) {
     SetUp();
   } else if (!too_small_) {
-    output_ += renderer_.Render(screen, cursor);
+    if (cells_)
+      DrawCells(screen, cursor);
+    else
+      output_ += renderer_.Render(screen, cursor);
   }
   Flush();
 }
 
 void WindowsTerminal::RedrawAll() {
   renderer_.Invalidate();
+  shown_.reset();
 }
 
 void WindowsTerminal::Restore() {

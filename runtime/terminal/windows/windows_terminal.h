@@ -11,7 +11,9 @@
 namespace rt {
 
 // The console of the process on Windows (Windows Terminal or the classic console): draws through
-// VT sequences, reads the console's input records. While it lives, the console is on its
+// VT sequences, reads the console's input records. Where the console takes no VT sequences
+// (before Windows 10), or only passes them on as text (Wine's), it draws through the console's
+// cells instead, on a screen buffer of its own. While it lives, the console is on its
 // alternate screen in VT mode with mouse input on and quick-edit off, its code pages UTF-8;
 // every way out (Restore, the destructor, std::terminate, a crash, the console window closed,
 // log-off, shut-down) gives the modes and code pages back. Ctrl+C and Ctrl+Break come as the key
@@ -37,6 +39,7 @@ class WindowsTerminal final : public Terminal {
 
  private:
   void SetUp();
+  void DrawCells(const Screen& screen, std::optional<CellPosition> cursor);
   void CheckSize();
   void ShowAll();
   void Flush();
@@ -46,7 +49,10 @@ class WindowsTerminal final : public Terminal {
   CellRenderer renderer_;
   console::InputTranslator translator_;
   std::deque<InputEvent> pending_;
-  std::string output_;  // UTF-8, written at once by Flush
+  bool cells_ = false;            // drawing through the console's cells, not VT sequences
+  void* cells_buffer_ = nullptr;  // the screen buffer drawn on then
+  std::optional<Screen> shown_;   // what the cells show; nothing: unknown
+  std::string output_;            // UTF-8, written at once by Flush
   Screen screen_;
   std::optional<CellPosition> cursor_;
   bool have_screen_ = false;
