@@ -6,10 +6,11 @@ set(CPACK_PACKAGE_VENDOR "The Tolvek Ship Editor project")
 set(CPACK_PACKAGE_CONTACT "The Tolvek Ship Editor project <maintainers@tolvek-ship-editor.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode editor of the ship types in Tolvek's FLIGHT.OVL")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "An interactive editor, in the look of an 80x25 colour text screen, for the table of the 17 "
-  "ship types that the game Tolvek keeps inside its file FLIGHT.OVL: names, engine power, "
-  "shields, hull, speed and weapon slots. It changes nothing in the file but the fields of the "
-  "table, and only when you save; it also dumps, compares and applies tables as CSV.")
+  "An interactive editor, in the look of an 80x25 colour text screen, for the\n"
+  "table of the 17 ship types that the game Tolvek keeps inside its file\n"
+  "FLIGHT.OVL: names, engine power, shields, hull, speed and weapon slots. It\n"
+  "changes nothing in the file but the fields of the table, and only when you\n"
+  "save; it also dumps, compares and applies tables as CSV.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
