@@ -1,5 +1,6 @@
 // The Windows program in a pty under Wine: a session of keys (the mouse does not pass through
-// Wine's console) from the version box to a save and an exit, and the bytes it wrote.
+// Wine's console) from the version box to a save and an exit, and the bytes it wrote. Wine's
+// console passes VT sequences on as text, so the program draws through the console's cells here.
 //
 // TOLVEK_WINDOWS_PROGRAM names the .exe and WINE the Wine loader; WINEPREFIX, set up by
 // wineboot already, is passed on. Without TOLVEK_WINDOWS_PROGRAM the test is skipped.
@@ -41,6 +42,12 @@ TEST(WindowsProgram, EditsSavesAndExitsUnderWine) {
   editor.WaitForText("Found FLIGHT.OVL V1.1...");
   editor.SendKey(rt::Key::Enter);
   editor.WaitForText("Tolvek Ship Editor");
+  // Ctrl+C comes as a key, not as the console's signal: it asks, as the window menu's Close.
+  editor.Send("\x03");
+  editor.WaitForText("Exit Tolvek Editor...");
+  editor.Send("n");
+  editor.WaitFor([](const harness::VtScreen& s) { return !s.Contains("Exit Tolvek Editor"); },
+                 "the exit box closed");
   editor.SendKey(rt::Key::Tab);  // the short name, its text selected
   editor.Send("ZAP");
   const rt::CellPosition short_name = tests::TextCell(editor::kShipForm, "tbShortName");

@@ -182,6 +182,8 @@ WindowsTerminal::WindowsTerminal(std::string program_title) : title_(std::move(p
   } catch (...) {
     RestoreConsole();
     SetConsoleCtrlHandler(OnControl, FALSE);
+    if (previous_terminate != nullptr) std::set_terminate(previous_terminate);
+    SetUnhandledExceptionFilter(previous_filter);
     instance_alive = false;
     throw;
   }
