@@ -51,6 +51,24 @@ void SetModes(int fd, const termios& modes, int when) {
     if (errno != EINTR) Fail("Cannot set the terminal's modes");
 }
 
+// A pipe that is not inherited and never blocks; pipe2 does it in one call where it exists
+// (Linux, the BSDs), macOS has only pipe.
+int MakeWakePipe(int (&ends)[2]) {
+#if defined(__APPLE__)
+  if (pipe(ends) != 0) return -1;
+  for (const int end : ends) {
+    if (fcntl(end, F_SETFD, FD_CLOEXEC) != 0 || fcntl(end, F_SETFL, O_NONBLOCK) != 0) {
+      close(ends[0]);
+      close(ends[1]);
+      return -1;
+    }
+  }
+  return 0;
+#else
+  return pipe2(ends, O_CLOEXEC | O_NONBLOCK);
+#endif
+}
+
 std::string Replace(std::string text, std::string_view name, std::string_view value) {
   if (const auto at = text.find(name); at != std::string::npos)
     text.replace(at, name.size(), value);
@@ -90,7 +108,7 @@ TtyTerminal::TtyTerminal(std::string program_title, TtyOptions options)
     renderer_ = CellRenderer(profile_.render);
     decoder_ = InputDecoder({.esc_delay_ms = EscDelayFrom(std::getenv("ESCDELAY")), .utf8 = utf8});
     int wake[2];
-    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) Fail("Cannot make a pipe");
+    if (MakeWakePipe(wake) != 0) Fail("Cannot make a pipe");
     wake_read_fd_ = wake[0];
     wake_write_fd_ = wake[1];
     tty::InstallHandlers(wake_write_fd_);
