@@ -191,7 +191,7 @@ TEST(ConsoleText, ConvertsSequencesAndReplacesMalformedBytes) {
        u"a\ufffdb"},
       {"\xc0\xaf", u"\ufffd\ufffd"},            // an overlong form
       {"\xed\xa0\x80", u"\ufffd\ufffd\ufffd"},  // a surrogate
-      {"\xe2\x95", u"\ufffd\ufffd"},            // cut short
+      {"\xe2\x95", u"\ufffd"},                  // cut short
       {"", u""},
   };
   for (const auto& c : cases) EXPECT_EQ(console::Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;

@@ -1,5 +1,8 @@
 #include "runtime/terminal/windows/console_text.h"
 
+#include <algorithm>
+
+#include "runtime/base/utf8.h"
 #include "runtime/screen/cp437.h"
 
 namespace rt::console {
@@ -7,61 +10,22 @@ namespace {
 
 constexpr char16_t kReplacement = 0xfffd;
 
-// The length of the well-formed UTF-8 sequence at the start of `bytes` and its code point, or a
-// length of 0.
-std::size_t DecodeOne(std::string_view bytes, char32_t& code_point) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  char32_t minimum = 0;
-  if (lead < 0x80) {
-    code_point = lead;
-    return 1;
-  } else if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-    code_point = lead & 0x1f;
-    minimum = 0x80;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    code_point = lead & 0x0f;
-    minimum = 0x800;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    code_point = lead & 0x07;
-    minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xc0) != 0x80) return 0;
-    code_point = (code_point << 6) | (byte(i) & 0x3f);
-  }
-  const bool surrogate = code_point >= 0xd800 && code_point <= 0xdfff;
-  if (code_point < minimum || code_point > 0x10ffff || surrogate) return 0;
-  return length;
-}
-
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
   while (!utf8.empty()) {
-    char32_t code_point = 0;
-    const std::size_t length = DecodeOne(utf8, code_point);
-    if (length == 0) {
+    const Utf8Step step = DecodeUtf8(utf8);
+    if (step.status != Utf8Step::Status::Complete) {
       out += kReplacement;
-      utf8.remove_prefix(1);
-      continue;
-    }
-    if (code_point >= 0x10000) {
-      out += char16_t(0xd800 + ((code_point - 0x10000) >> 10));
-      out += char16_t(0xdc00 + ((code_point - 0x10000) & 0x3ff));
+    } else if (step.code_point >= 0x10000) {
+      out += char16_t(0xd800 + ((step.code_point - 0x10000) >> 10));
+      out += char16_t(0xdc00 + ((step.code_point - 0x10000) & 0x3ff));
     } else {
-      out += char16_t(code_point);
+      out += char16_t(step.code_point);
     }
-    utf8.remove_prefix(length);
+    utf8.remove_prefix(std::max<std::size_t>(step.length, 1));
   }
   return out;
 }

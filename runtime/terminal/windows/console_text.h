@@ -9,8 +9,8 @@
 
 namespace rt::console {
 
-// The renderer's UTF-8 as the UTF-16 that the console's wide-character output takes; a byte that
-// is not part of well-formed UTF-8 becomes U+FFFD.
+// The renderer's UTF-8 as the UTF-16 that the console's wide-character output takes; what is not
+// well-formed UTF-8 becomes U+FFFD, one for each piece the decoder drops.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 
 // A cell as the console's cell interface takes it (CHAR_INFO): a UTF-16 character and the
