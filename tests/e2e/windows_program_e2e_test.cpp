@@ -1,6 +1,7 @@
 // The Windows program in a pty under Wine: a session of keys (the mouse does not pass through
-// Wine's console) from the version box to a save and an exit, and the bytes it wrote. Wine's
-// console passes VT sequences on as text, so the program draws through the console's cells here.
+// Wine's console) from the version box to a save and an exit, and the bytes it wrote and backed
+// up. Wine's console passes VT sequences on as text, so the program draws through the console's
+// cells here.
 //
 // TOLVEK_WINDOWS_PROGRAM names the .exe and WINE the Wine loader; WINEPREFIX, set up by
 // wineboot already, is passed on. Without TOLVEK_WINDOWS_PROGRAM the test is skipped.
@@ -79,6 +80,9 @@ TEST(WindowsProgram, EditsSavesAndExitsUnderWine) {
   expected.replace(static_cast<std::size_t>(fo::FieldOffset(base, 0, ship::ShipField::ShortName)),
                    3, "ZAP");
   EXPECT_TRUE(folder.Read("FLIGHT.OVL") == expected) << "the file differs from the one expected";
+  // The backup before the first write, made by the Win32 file layer.
+  ASSERT_TRUE(folder.Holds("FLIGHT.OVL.orig"));
+  EXPECT_TRUE(folder.Read("FLIGHT.OVL.orig") == original) << "the backup is not the file as it was";
 }
 
 }  // namespace
