@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -36,10 +37,13 @@ TEST(WindowsProgram, EditsSavesAndExitsUnderWine) {
   const std::string original = tools::SampleOverlay(ship::Release::V1_1, tools::kDefaultSeed);
   folder.Write("FLIGHT.OVL", original);
 
+  // The game's folder given as Windows names it (Wine's drive Z: is the root), from elsewhere.
+  std::string windows_path = "Z:" + folder.path();
+  std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
   harness::PtySession editor(
-      harness::SpawnOptions{.argv = {wine, program},
+      harness::SpawnOptions{.argv = {wine, program, windows_path},
                             .env = {"WINEDEBUG=-all", "WINEPREFIX=" + Environment("WINEPREFIX")},
-                            .working_directory = folder.path()});
+                            .working_directory = "/"});
   editor.WaitForText("Found FLIGHT.OVL V1.1...");
   editor.SendKey(rt::Key::Enter);
   editor.WaitForText("Tolvek Ship Editor");
