@@ -210,5 +210,27 @@ TEST(ConsoleText, CellsCarryTheirGlyphAndBothColoursRowByRow) {
   EXPECT_EQ(cells[80], (console::ConsoleCell{u' ', 0x70}));
 }
 
+TEST(ConsoleText, WithoutColourCellsShowTheLookOfAMonochromeScreen) {
+  Screen screen;
+  const Cell plain{.glyph = 'a', .fg = 0, .bg = 7};      // black on light grey, as a form
+  const Cell selected{.glyph = 'b', .fg = 15, .bg = 1};  // bright white on blue, a selection
+  const Cell key{.glyph = 'c', .fg = 4, .bg = 7};        // red, an access key
+  screen.Put(0, 0, plain);
+  screen.Put(1, 0, selected);
+  screen.Put(2, 0, key);
+  const std::vector<console::ConsoleCell> cells = console::ConsoleCells(screen, 0, 0, true);
+  EXPECT_EQ(cells[0].attributes, 0x07);    // plain: light grey on black
+  EXPECT_EQ(cells[1].attributes, 0x78);    // reverse video, bold
+  EXPECT_EQ(cells[2].attributes, 0x8007);  // underlined
+}
+
+TEST(ConsoleText, CellsSpanTheWholeWidthOfALargerScreen) {
+  Screen screen(100, 30);
+  screen.Put(99, 29, {.glyph = 'Z', .fg = 14, .bg = 1});
+  const std::vector<console::ConsoleCell> cells = console::ConsoleCells(screen, 29, 29);
+  ASSERT_EQ(cells.size(), 100u);
+  EXPECT_EQ(cells[99], (console::ConsoleCell{u'Z', 0x1e}));
+}
+
 }  // namespace
 }  // namespace rt

@@ -18,20 +18,12 @@
 #include "runtime/base/runtime_error.h"
 #include "runtime/terminal/tty/tty_signals.h"
 #include "runtime/terminal/vt/escape_sequences.h"
+#include "runtime/terminal/vt/size_message.h"
 
 namespace rt {
 namespace {
 
 std::atomic<bool> instance_alive{false};
-
-// The forms of the size message, longest first, each saying how to leave as long as that fits:
-// {title} is the program's, {needed} the smallest size it can use, {size} the terminal's.
-constexpr std::array<std::string_view, 4> kSizeMessages = {
-    "{title} needs an {needed} terminal; this one is {size}. Ctrl+C quits.",
-    "{title} needs {needed}; this is {size}. Ctrl+C quits.",
-    "Needs {needed}; this is {size}. Ctrl+C quits.",
-    "Needs {needed}; this is {size}.",
-};
 
 // How long WaitForKey goes on taking the rest of a key's sequence, so none of it reaches the
 // shell.
@@ -67,16 +59,6 @@ int MakeWakePipe(int (&ends)[2]) {
 #else
   return pipe2(ends, O_CLOEXEC | O_NONBLOCK);
 #endif
-}
-
-std::string Replace(std::string text, std::string_view name, std::string_view value) {
-  if (const auto at = text.find(name); at != std::string::npos)
-    text.replace(at, name.size(), value);
-  return text;
-}
-
-std::string SizeText(int columns, int rows) {
-  return std::to_string(columns) + 'x' + std::to_string(rows);
 }
 
 bool NoColourWanted() {
@@ -133,16 +115,7 @@ TtyTerminal::~TtyTerminal() {
 
 std::string TtyTerminal::SizeMessage(std::string_view program_title, ScreenSize minimum,
                                      int columns, int rows) {
-  const std::string size = SizeText(columns, rows);
-  const std::string needed = SizeText(minimum.columns, minimum.rows);
-  std::string message;
-  for (std::string_view form : kSizeMessages) {
-    message =
-        Replace(Replace(Replace(std::string(form), "{title}", program_title), "{needed}", needed),
-                "{size}", size);
-    if (static_cast<int>(message.size()) <= columns) break;
-  }
-  return message.substr(0, static_cast<std::size_t>(std::max(columns, 1)));
+  return rt::SizeMessage(program_title, minimum, columns, rows);
 }
 
 void TtyTerminal::SetUp() {

@@ -22,7 +22,9 @@ struct ConsoleCell {
   friend bool operator==(const ConsoleCell&, const ConsoleCell&) = default;
 };
 
-// The cells of rows first_row..last_row of the screen, row by row.
-std::vector<ConsoleCell> ConsoleCells(const Screen& screen, int first_row, int last_row);
+// The cells of rows first_row..last_row of the screen, row by row. Monochrome: light grey on
+// black, reverse video as black on light grey, bold as bright, underline as the console's.
+std::vector<ConsoleCell> ConsoleCells(const Screen& screen, int first_row, int last_row,
+                                      bool monochrome = false);
 
 }  // namespace rt::console

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "runtime/base/runtime_error.h"
 #include "runtime/terminal/input_ended.h"
+#include "runtime/terminal/vt/size_message.h"
 #include "runtime/terminal/windows/console_text.h"
 
 namespace rt {
@@ -35,8 +37,9 @@ constexpr std::wstring_view kReset = L"\x1b[0m\x1b[?25h\x1b[?1049l";
 
 constexpr DWORD kOutputMode =
     ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
-// No processed input, so Ctrl+C comes as a key; no quick-edit, so the mouse comes to the editor.
-constexpr DWORD kInputMode = ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS;
+// No processed input, so Ctrl+C comes as a key. The mouse comes to the program, with quick-edit
+// off, or is left to the console's quick-edit for selecting text.
+constexpr DWORD kInputMode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
 
 // The one way back to the console as it was found, shared by every exit, the console's control
 // handler thread among them.
@@ -150,19 +153,15 @@ console::Record RecordOf(const INPUT_RECORD& record, int window_left, int window
   return console::ResizeRecord{};
 }
 
-std::string SizeMessage(const std::string& title, int columns, int rows) {
-  const std::string size = std::to_string(columns) + 'x' + std::to_string(rows);
-  const std::array<std::string, 3> forms = {
-      title + " needs an 80x25 terminal; this one is " + size + '.',
-      title + " needs 80x25; this is " + size + '.', "Needs 80x25; this is " + size + '.'};
-  for (const std::string& form : forms)
-    if (static_cast<int>(form.size()) <= columns) return form;
-  return forms.back().substr(0, static_cast<std::size_t>(std::max(columns, 1)));
+bool NoColourWanted() {
+  const char* no_color = std::getenv("NO_COLOR");
+  return no_color != nullptr && *no_color != '\0';
 }
 
 }  // namespace
 
-WindowsTerminal::WindowsTerminal(std::string program_title) : title_(std::move(program_title)) {
+WindowsTerminal::WindowsTerminal(std::string program_title, ConsoleOptions options)
+    : title_(std::move(program_title)), options_(options), monochrome_(NoColourWanted()) {
   if (instance_alive.exchange(true)) throw RuntimeError("The terminal is in use already");
   try {
     saved.input = GetStdHandle(STD_INPUT_HANDLE);
@@ -174,7 +173,8 @@ WindowsTerminal::WindowsTerminal(std::string program_title) : title_(std::move(p
     saved.output_code_page = GetConsoleOutputCP();
     if (break_event == nullptr) break_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (break_event == nullptr) Fail("Cannot make an event");
-    renderer_ = CellRenderer(RenderOptions{});
+    renderer_ = CellRenderer(
+        RenderOptions{.depth = monochrome_ ? ColourDepth::Monochrome : ColourDepth::Sixteen});
     SetConsoleCtrlHandler(OnControl, TRUE);
     previous_terminate = std::set_terminate(OnTerminate);
     previous_filter = SetUnhandledExceptionFilter(OnCrash);
@@ -213,7 +213,8 @@ void WindowsTerminal::SetUp() {
   cells_buffer_ = draw;
   drawing_cells = cells_;
   armed = true;
-  if (!SetConsoleMode(saved.input, kInputMode)) {
+  const DWORD mouse = options_.mouse ? ENABLE_MOUSE_INPUT : ENABLE_QUICK_EDIT_MODE;
+  if (!SetConsoleMode(saved.input, kInputMode | mouse)) {
     RestoreConsole();
     Fail("Cannot set the console's modes");
   }
@@ -221,25 +222,29 @@ void WindowsTerminal::SetUp() {
   SetConsoleOutputCP(CP_UTF8);
   if (!cells_) WriteWide(kSetup);
   CheckSize();
+  if (!have_screen_) resized_ = false;  // the first screen is made for the size found
   ShowAll();
 }
 
 void WindowsTerminal::CheckSize() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(cells_ ? cells_buffer_ : saved.output, &info)) {
-    columns_ = info.srWindow.Right - info.srWindow.Left + 1;
-    rows_ = info.srWindow.Bottom - info.srWindow.Top + 1;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    if (columns != columns_ || rows != rows_) resized_ = true;
+    columns_ = columns;
+    rows_ = rows;
     window_left_ = info.srWindow.Left;
     window_top_ = info.srWindow.Top;
   }
-  too_small_ = columns_ < kScreenColumns || rows_ < kScreenRows;
+  too_small_ = columns_ < options_.minimum.columns || rows_ < options_.minimum.rows;
 }
 
 void WindowsTerminal::ShowAll() {
   renderer_.Invalidate();
   shown_.reset();
   if (too_small_) {
-    const std::string message = SizeMessage(title_, columns_, rows_);
+    const std::string message = SizeMessage(title_, options_.minimum, columns_, rows_);
     const int column = (columns_ - static_cast<int>(message.size())) / 2;
     if (!cells_) {
       output_ += "\x1b[0m\x1b[H\x1b[2J\x1b[?25l\x1b[" + std::to_string(rows_ / 2 + 1) + ';' +
@@ -261,7 +266,7 @@ void WindowsTerminal::ShowAll() {
                                  &done);
     const CONSOLE_CURSOR_INFO hidden{25, FALSE};
     SetConsoleCursorInfo(draw, &hidden);
-  } else if (have_screen_) {
+  } else if (have_screen_ && !resized_) {
     if (cells_)
       DrawCells(screen_, cursor_);
     else
@@ -273,10 +278,10 @@ void WindowsTerminal::DrawCells(const Screen& screen, std::optional<CellPosition
   HANDLE draw = cells_buffer_;
   // The rows from the first to the last that changed go in one write.
   int first = 0;
-  int last = kScreenRows - 1;
-  if (shown_) {
+  int last = screen.rows() - 1;
+  if (shown_ && shown_->columns() == screen.columns() && shown_->rows() == screen.rows()) {
     const auto same_row = [&](int row) {
-      for (int column = 0; column < kScreenColumns; ++column)
+      for (int column = 0; column < screen.columns(); ++column)
         if (!(shown_->At(column, row) == screen.At(column, row))) return false;
       return true;
     };
@@ -284,18 +289,20 @@ void WindowsTerminal::DrawCells(const Screen& screen, std::optional<CellPosition
     while (last >= first && same_row(last)) --last;
   }
   if (first <= last) {
-    const std::vector<console::ConsoleCell> cells = console::ConsoleCells(screen, first, last);
+    const std::vector<console::ConsoleCell> cells =
+        console::ConsoleCells(screen, first, last, monochrome_);
     std::vector<CHAR_INFO> infos(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
       infos[i].Char.UnicodeChar = static_cast<WCHAR>(cells[i].ch);
       infos[i].Attributes = cells[i].attributes;
     }
     SMALL_RECT region{static_cast<SHORT>(window_left_), static_cast<SHORT>(window_top_ + first),
-                      static_cast<SHORT>(window_left_ + kScreenColumns - 1),
+                      static_cast<SHORT>(window_left_ + screen.columns() - 1),
                       static_cast<SHORT>(window_top_ + last)};
-    if (!WriteConsoleOutputW(draw, infos.data(),
-                             COORD{kScreenColumns, static_cast<SHORT>(last - first + 1)},
-                             COORD{0, 0}, &region))
+    if (!WriteConsoleOutputW(
+            draw, infos.data(),
+            COORD{static_cast<SHORT>(screen.columns()), static_cast<SHORT>(last - first + 1)},
+            COORD{0, 0}, &region))
       Fail("Cannot write to the console");
   }
   shown_ = screen;
@@ -365,7 +372,14 @@ void WindowsTerminal::TakeRecords() {
     const console::Translated out =
         translator_.Translate(RecordOf(record, window_left_, window_top_), now);
     resized = resized || out.resized;
-    if (!too_small_) pending_.insert(pending_.end(), out.events.begin(), out.events.end());
+    if (!too_small_) {
+      pending_.insert(pending_.end(), out.events.begin(), out.events.end());
+      continue;
+    }
+    for (const InputEvent& event : out.events) {
+      const auto* key = std::get_if<KeyEvent>(&event);
+      if (key != nullptr && key->key == Key::Char && key->ch == 'c' && key->ctrl) Interrupt();
+    }
   }
   if (resized) {
     CheckSize();
@@ -378,6 +392,7 @@ std::optional<InputEvent> WindowsTerminal::Read(int timeout_ms) {
   const std::int64_t start = NowMs();
   while (true) {
     if (!armed) SetUp();
+    if (std::exchange(resized_, false) && !too_small_) return std::nullopt;
     if (!pending_.empty()) {
       InputEvent event = pending_.front();
       pending_.pop_front();
@@ -393,13 +408,21 @@ std::optional<InputEvent> WindowsTerminal::Read(int timeout_ms) {
     if (ready == WAIT_OBJECT_0) {
       TakeRecords();
     } else if (ready == WAIT_OBJECT_0 + 1) {
-      if (!too_small_) pending_.push_back(KeyEvent{.ch = 'c', .ctrl = true});
+      if (too_small_) Interrupt();
+      pending_.push_back(KeyEvent{.ch = 'c', .ctrl = true});
     } else if (ready == WAIT_TIMEOUT) {
       return std::nullopt;
     } else {
       throw InputEnded();
     }
   }
+}
+
+// As Ctrl+C ends a console program that does not take it as a key.
+void WindowsTerminal::Interrupt() {
+  Flush();
+  RestoreConsole();
+  ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 void WindowsTerminal::WaitForKey() {
