@@ -9,7 +9,17 @@
 #include "app/overlay_lookup.h"
 #include "editor/editor.h"
 #include "runtime/base/runtime_error.h"
+
+// The terminal driver of the platform the program is built for.
+#ifdef _WIN32
+#include "runtime/terminal/windows/windows_terminal.h"
+using ConsoleTerminal = rt::WindowsTerminal;
+using ConsoleOptions = rt::ConsoleOptions;
+#else
 #include "runtime/terminal/tty/tty_terminal.h"
+using ConsoleTerminal = rt::TtyTerminal;
+using ConsoleOptions = rt::TtyOptions;
+#endif
 
 namespace app {
 
@@ -19,12 +29,14 @@ int Edit(const CommandLine& line) {
   const OverlayPlace place = FindOverlay(line.path);
   // A save past a file-size limit then fails with "Disk full", told in a box with every edit
   // kept, instead of the signal ending the editor.
+#ifdef SIGXFSZ
   std::signal(SIGXFSZ, SIG_IGN);
-  std::optional<rt::TtyTerminal> tty;
+#endif
+  std::optional<ConsoleTerminal> tty;
   std::string why_no_terminal;
   try {
     tty.emplace("Tolvek Ship Editor",
-                rt::TtyOptions{.minimum = editor::NeededScreenSize(), .mouse = !line.no_mouse});
+                ConsoleOptions{.minimum = editor::NeededScreenSize(), .mouse = !line.no_mouse});
   } catch (const rt::RuntimeError& error) {
     why_no_terminal = error.what();
   }

@@ -1,6 +1,8 @@
 #include "app/file_problem.h"
 
+#ifndef _WIN32
 #include <sys/statvfs.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,10 +24,12 @@ std::string WhyNotMade(const std::string& path) {
   const std::string folder = FolderOf(path);
   std::error_code error;
   if (!fs::is_directory(folder, error)) return "its folder " + folder + " does not exist";
+#ifndef _WIN32  // Windows tells a read-only volume as a refusal, below
   struct statvfs volume {};
   if (::statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0) {
     return "the file system is read-only";
   }
+#endif
   if (::access(folder.c_str(), W_OK) != 0) return "its folder may not be written to";
   return "";
 }

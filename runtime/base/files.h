@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "runtime/base/files_platform.h"
+
 // Byte-positioned access to files, by file number. Every failure is raised as rt::RuntimeError
 // carrying the words of the error report:
 //   "Bad file name or number"  a file number out of 1..kMaxFileNumber, or not open
@@ -86,11 +88,11 @@ class FileTable {
   void SetAccessHook(std::function<void(const FileAccess&)> hook) { hook_ = std::move(hook); }
 
  private:
-  void Open(std::string_view name, int number, std::initializer_list<int> attempts,
-            bool create_missing = false);
-  int Find(int number) const;
+  void Open(std::string_view name, int number,
+            std::initializer_list<files_platform::Access> attempts, bool create_missing = false);
+  files_platform::Handle Find(int number) const;
 
-  std::map<int, int> open_;  // the descriptor of each open file, by number
+  std::map<int, files_platform::Handle> open_;  // the system's handle of each open file
   std::function<void(const FileAccess&)> hook_;
 };
 

@@ -2,14 +2,20 @@
 
 #include <gmock/gmock.h>
 
+#include <regex>
 #include <sstream>
+#include <string>
 
 #include "tests/runtime/runtime_fixture.h"
 
 namespace rt::testing {
 namespace {
 
-using ::testing::MatchesRegex;
+// The whole text matches the ECMAScript regular expression; GoogleTest's own regular
+// expressions are not the same on every platform.
+MATCHER_P(MatchesRegex, pattern, "matches " + ::testing::PrintToString(pattern)) {
+  return std::regex_match(std::string(arg), std::regex(pattern));
+}
 
 void FailToLoad(Runtime&) {
   throw RuntimeError("Path/File access error");

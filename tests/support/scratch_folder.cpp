@@ -1,10 +1,9 @@
 #include "tests/support/scratch_folder.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -15,9 +14,16 @@ namespace tests {
 namespace fs = std::filesystem;
 
 ScratchFolder::ScratchFolder() {
-  std::string pattern = (fs::temp_directory_path() / "tolvek-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  // A name no folder has yet, made by this process alone: create_directory fails on one that is
+  // there already.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; path_.empty(); ++attempt) {
+    if (attempt == 100) throw std::runtime_error("cannot make a scratch folder");
+    const fs::path candidate =
+        fs::temp_directory_path() / ("tolvek-test-" + std::to_string(random() % 1000000000));
+    if (fs::create_directory(candidate)) path_ = candidate.generic_string();
+  }
   fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
 }

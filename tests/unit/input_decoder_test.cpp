@@ -6,20 +6,9 @@
 #include <vector>
 
 #include "tests/harness/key_bytes.h"
+#include "tests/support/event_printing.h"
 
 namespace rt {
-
-void PrintTo(const KeyEvent& key, std::ostream* os) {
-  *os << "Key{" << int(key.key) << ", U+" << std::hex << unsigned(key.ch) << std::dec
-      << (key.shift ? " shift" : "") << (key.alt ? " alt" : "") << (key.ctrl ? " ctrl" : "")
-      << (key.pasted ? " pasted" : "") << '}';
-}
-
-void PrintTo(const MouseEvent& m, std::ostream* os) {
-  *os << "Mouse{" << int(m.action) << " b" << m.button << " " << m.column << ',' << m.row << " t"
-      << m.time_ms << (m.shift ? " shift" : "") << (m.alt ? " alt" : "") << (m.ctrl ? " ctrl" : "")
-      << '}';
-}
 
 void PrintTo(const ModeReport& report, std::ostream* os) {
   *os << "ModeReport{" << report.mode << ", " << report.state << '}';

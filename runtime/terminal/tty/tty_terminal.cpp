@@ -18,20 +18,12 @@
 #include "runtime/base/runtime_error.h"
 #include "runtime/terminal/tty/tty_signals.h"
 #include "runtime/terminal/vt/escape_sequences.h"
+#include "runtime/terminal/vt/size_message.h"
 
 namespace rt {
 namespace {
 
 std::atomic<bool> instance_alive{false};
-
-// The forms of the size message, longest first, each saying how to leave as long as that fits:
-// {title} is the program's, {needed} the smallest size it can use, {size} the terminal's.
-constexpr std::array<std::string_view, 4> kSizeMessages = {
-    "{title} needs an {needed} terminal; this one is {size}. Ctrl+C quits.",
-    "{title} needs {needed}; this is {size}. Ctrl+C quits.",
-    "Needs {needed}; this is {size}. Ctrl+C quits.",
-    "Needs {needed}; this is {size}.",
-};
 
 // How long WaitForKey goes on taking the rest of a key's sequence, so none of it reaches the
 // shell.
@@ -51,14 +43,22 @@ void SetModes(int fd, const termios& modes, int when) {
     if (errno != EINTR) Fail("Cannot set the terminal's modes");
 }
 
-std::string Replace(std::string text, std::string_view name, std::string_view value) {
-  if (const auto at = text.find(name); at != std::string::npos)
-    text.replace(at, name.size(), value);
-  return text;
-}
-
-std::string SizeText(int columns, int rows) {
-  return std::to_string(columns) + 'x' + std::to_string(rows);
+// A pipe that is not inherited and never blocks; pipe2 does it in one call where it exists
+// (Linux, the BSDs), macOS has only pipe.
+int MakeWakePipe(int (&ends)[2]) {
+#if defined(__APPLE__)
+  if (pipe(ends) != 0) return -1;
+  for (const int end : ends) {
+    if (fcntl(end, F_SETFD, FD_CLOEXEC) != 0 || fcntl(end, F_SETFL, O_NONBLOCK) != 0) {
+      close(ends[0]);
+      close(ends[1]);
+      return -1;
+    }
+  }
+  return 0;
+#else
+  return pipe2(ends, O_CLOEXEC | O_NONBLOCK);
+#endif
 }
 
 bool NoColourWanted() {
@@ -90,7 +90,7 @@ TtyTerminal::TtyTerminal(std::string program_title, TtyOptions options)
     renderer_ = CellRenderer(profile_.render);
     decoder_ = InputDecoder({.esc_delay_ms = EscDelayFrom(std::getenv("ESCDELAY")), .utf8 = utf8});
     int wake[2];
-    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) Fail("Cannot make a pipe");
+    if (MakeWakePipe(wake) != 0) Fail("Cannot make a pipe");
     wake_read_fd_ = wake[0];
     wake_write_fd_ = wake[1];
     tty::InstallHandlers(wake_write_fd_);
@@ -115,16 +115,7 @@ TtyTerminal::~TtyTerminal() {
 
 std::string TtyTerminal::SizeMessage(std::string_view program_title, ScreenSize minimum,
                                      int columns, int rows) {
-  const std::string size = SizeText(columns, rows);
-  const std::string needed = SizeText(minimum.columns, minimum.rows);
-  std::string message;
-  for (std::string_view form : kSizeMessages) {
-    message =
-        Replace(Replace(Replace(std::string(form), "{title}", program_title), "{needed}", needed),
-                "{size}", size);
-    if (static_cast<int>(message.size()) <= columns) break;
-  }
-  return message.substr(0, static_cast<std::size_t>(std::max(columns, 1)));
+  return rt::SizeMessage(program_title, minimum, columns, rows);
 }
 
 void TtyTerminal::SetUp() {

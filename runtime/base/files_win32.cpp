@@ -1,0 +1,356 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/base/files.h"
+#include "runtime/base/files_platform.h"
+#include "runtime/base/runtime_error.h"
+
+namespace rt {
+namespace files_platform {
+namespace {
+
+constexpr const char* kAccessError = "Path/File access error";
+constexpr const char* kDiskFull = "Disk full";
+
+// What the calls below give for a folder and for a link to nothing, so that they are told as
+// on other systems: a place that is no file.
+constexpr Error kIsFolder = ERROR_DIRECTORY;
+constexpr Error kLinkToNothing = ERROR_CANT_RESOLVE_FILENAME;
+
+// One call moves at most this much, so that its count fits a DWORD.
+constexpr std::size_t kMostAtOnce = 1u << 30;
+
+std::string SystemDescription(Error error) {
+  char* text = nullptr;
+  FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string description = text != nullptr ? text : "error " + std::to_string(error);
+  LocalFree(text);
+  while (!description.empty() &&
+         (description.back() == '\n' || description.back() == '\r' || description.back() == '.'))
+    description.pop_back();
+  return description;
+}
+
+// File names are UTF-8 inside the program.
+std::wstring Wide(const std::string& path) {
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                         static_cast<int>(path.size()), nullptr, 0);
+  if (length <= 0) throw RuntimeError("Bad file name");
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
+                      wide.data(), length);
+  return wide;
+}
+
+DWORD Attributes(const std::string& path) {
+  return GetFileAttributesW(Wide(path).c_str());
+}
+
+HANDLE Native(Handle file) {
+  return reinterpret_cast<HANDLE>(file);
+}
+
+OVERLAPPED At(std::int64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  return at;
+}
+
+Error Open(const std::string& path, DWORD access, DWORD disposition, DWORD flags, Handle& file) {
+  const HANDLE opened = CreateFileW(Wide(path).c_str(), access,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    disposition, flags, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return static_cast<Error>(GetLastError());
+  file = reinterpret_cast<Handle>(opened);
+  return 0;
+}
+
+}  // namespace
+
+std::string OpenFailure(Error error, bool creating) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+      return creating ? "Path not found" : "File not found";
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return "Path not found";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "Permission denied";
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return "Too many files";
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return "Bad file name";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return kDiskFull;
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+    case ERROR_GEN_FAILURE:
+      return "Device I/O error";
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_BAD_NETPATH:
+      return "Device unavailable";
+    case kIsFolder:
+    case kLinkToNothing:
+      return kAccessError;
+    default:
+      return SystemDescription(error);
+  }
+}
+
+std::string AccessFailure(Error error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:  // the file is not open for this direction
+    case ERROR_INVALID_HANDLE:
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_LOCK_VIOLATION:
+    case kIsFolder:
+      return kAccessError;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_FILE_TOO_LARGE:
+      return kDiskFull;
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+    case ERROR_GEN_FAILURE:
+      return "Device I/O error";
+    default:
+      return SystemDescription(error);
+  }
+}
+
+bool IsRefusal(Error error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
+}
+
+bool IsMissing(Error error) {
+  return error == ERROR_FILE_NOT_FOUND;
+}
+
+bool AlreadyExists(Error error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+Error OpenExisting(const std::string& path, Access access, Handle& file) {
+  const DWORD rights = access == Access::ReadWrite   ? GENERIC_READ | GENERIC_WRITE
+                       : access == Access::WriteOnly ? GENERIC_WRITE
+                                                     : GENERIC_READ;
+  const Error error = Open(path, rights, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, file);
+  // A folder is refused as a file one may not open; it is no file to be opened at all.
+  if (error == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = Attributes(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return kIsFolder;
+  }
+  return error;
+}
+
+Error CreateNew(const std::string& path, Handle& file) {
+  // CREATE_NEW refuses every name that stands, a link to nothing among them.
+  return Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, file);
+}
+
+bool IsLink(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+Error CheckPlainFile(Handle file) {
+  return GetFileType(Native(file)) == FILE_TYPE_DISK ? 0 : ERROR_INVALID_FUNCTION;
+}
+
+Error Size(Handle file, std::int64_t& size) {
+  LARGE_INTEGER bytes{};
+  if (!GetFileSizeEx(Native(file), &bytes)) return static_cast<Error>(GetLastError());
+  size = bytes.QuadPart;
+  return 0;
+}
+
+Error ReadSome(Handle file, char* bytes, std::size_t count, std::int64_t offset, std::size_t& got) {
+  OVERLAPPED at = At(offset);
+  DWORD read = 0;
+  got = 0;
+  if (!ReadFile(Native(file), bytes, static_cast<DWORD>(std::min(count, kMostAtOnce)), &read,
+                &at)) {
+    const DWORD error = GetLastError();
+    return error == ERROR_HANDLE_EOF ? 0 : static_cast<Error>(error);
+  }
+  got = read;
+  return 0;
+}
+
+Error WriteSome(Handle file, const char* bytes, std::size_t count, std::int64_t offset,
+                std::size_t& put) {
+  OVERLAPPED at = At(offset);
+  DWORD written = 0;
+  put = 0;
+  if (!WriteFile(Native(file), bytes, static_cast<DWORD>(std::min(count, kMostAtOnce)), &written,
+                 &at))
+    return static_cast<Error>(GetLastError());
+  put = written;
+  return 0;
+}
+
+// Windows has no file-size limit per process.
+bool WithinFileSizeLimit(std::int64_t) {
+  return true;
+}
+
+Error AllocateOnDisk(Handle file, std::int64_t offset, std::int64_t count) {
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(Native(file), FileStandardInfo, &standard, sizeof standard))
+    return 0;  // a file system that cannot tell
+  if (standard.AllocationSize.QuadPart >= offset + count) return 0;
+  FILE_ALLOCATION_INFO allocation{};
+  allocation.AllocationSize.QuadPart = offset + count;
+  if (SetFileInformationByHandle(Native(file), FileAllocationInfo, &allocation, sizeof allocation))
+    return 0;
+  const DWORD error = GetLastError();
+  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? static_cast<Error>(error)
+                                                                     : 0;
+}
+
+Error FlushToDevice(Handle file) {
+  if (FlushFileBuffers(Native(file))) return 0;
+  const DWORD error = GetLastError();
+  // A handle without write access refuses the flush; nothing can have been written through it.
+  return error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_HANDLE ? 0
+                                                                       : static_cast<Error>(error);
+}
+
+Error Close(Handle file) {
+  return CloseHandle(Native(file)) ? 0 : static_cast<Error>(GetLastError());
+}
+
+namespace {
+
+// 0 when nothing stands under the name, ERROR_FILE_EXISTS when a plain file does (through a link
+// or not), and for anything else the error that makes it no place for a copy.
+Error WhatStands(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<Error>(error);
+  }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    Handle target = 0;
+    const Error error = Open(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, target);
+    if (error != 0) return kLinkToNothing;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool folder = GetFileInformationByHandle(Native(target), &information) &&
+                        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    Close(target);
+    return folder ? kIsFolder : ERROR_FILE_EXISTS;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kIsFolder : ERROR_FILE_EXISTS;
+}
+
+// Closes a handle when it goes out of scope.
+struct OpenHandle {
+  Handle value = 0;
+  bool open = false;
+  OpenHandle() = default;
+  OpenHandle(const OpenHandle&) = delete;
+  OpenHandle& operator=(const OpenHandle&) = delete;
+  ~OpenHandle() {
+    if (open) Close(value);
+  }
+  Error Release() {
+    open = false;
+    return Close(value);
+  }
+};
+
+// Removes a file when it goes out of scope, unless kept.
+struct Removal {
+  std::string path;
+  ~Removal() {
+    if (!path.empty()) DeleteFileW(Wide(path).c_str());
+  }
+};
+
+Error CopyBytes(Handle from, Handle to) {
+  std::vector<char> buffer(1 << 16);
+  for (std::int64_t at = 0;;) {
+    std::size_t got = 0;
+    if (const Error error = ReadSome(from, buffer.data(), buffer.size(), at, got); error != 0)
+      return error;
+    if (got == 0) return 0;
+    for (std::size_t done = 0; done < got;) {
+      std::size_t put = 0;
+      if (const Error error = WriteSome(to, buffer.data() + done, got - done,
+                                        at + static_cast<std::int64_t>(done), put);
+          error != 0)
+        return error;
+      if (put == 0) return ERROR_DISK_FULL;
+      done += put;
+    }
+    at += static_cast<std::int64_t>(got);
+  }
+}
+
+}  // namespace
+}  // namespace files_platform
+
+bool CopyToNewFile(std::string_view from, std::string_view to) {
+  namespace os = files_platform;
+  const std::string target(to);
+  if (const os::Error stands = os::WhatStands(target); os::AlreadyExists(stands)) {
+    return false;
+  } else if (stands != 0) {
+    throw RuntimeError(os::OpenFailure(stands, true));
+  }
+
+  os::OpenHandle source;
+  if (const os::Error error =
+          os::OpenExisting(std::string(from), os::Access::ReadOnly, source.value);
+      error != 0) {
+    throw RuntimeError(os::OpenFailure(error, false));
+  }
+  source.open = true;
+  if (os::CheckPlainFile(source.value) != 0) throw RuntimeError(os::kAccessError);
+
+  // A temporary name beside the target that no file has: CreateNew refuses one that stands.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  std::string temporary;
+  os::OpenHandle copy;
+  for (int attempt = 0; !copy.open; ++attempt) {
+    temporary = target + "." + std::to_string(random() % 1000000);
+    const os::Error error = os::CreateNew(temporary, copy.value);
+    if (error == 0) {
+      copy.open = true;
+    } else if (!os::AlreadyExists(error) || attempt == 100) {
+      throw RuntimeError(os::OpenFailure(error, true));
+    }
+  }
+  os::Removal removal{temporary};
+  os::Error error = os::CopyBytes(source.value, copy.value);
+  if (error == 0) error = os::FlushToDevice(copy.value);
+  if (error == 0) error = copy.Release();
+  if (error != 0) throw RuntimeError(os::AccessFailure(error));
+
+  // Without MOVEFILE_REPLACE_EXISTING the move never replaces a file that stands.
+  if (!MoveFileExW(os::Wide(temporary).c_str(), os::Wide(target).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    error = static_cast<os::Error>(GetLastError());
+    if (os::AlreadyExists(error)) return false;  // made by another program meanwhile
+    throw RuntimeError(os::AccessFailure(error));
+  }
+  removal.path.clear();
+  return true;
+}
+
+}  // namespace rt

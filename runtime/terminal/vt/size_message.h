@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/screen/geometry.h"
+
+namespace rt {
+
+// What a terminal smaller than `minimum` shows instead of the screen: the longest form of the
+// message that fits its width, saying the size needed, the size it has and how to leave.
+std::string SizeMessage(std::string_view program_title, ScreenSize minimum, int columns, int rows);
+
+}  // namespace rt
