@@ -1,5 +1,7 @@
 #include "runtime/screen/screen.h"
 
+#include <algorithm>
+
 #include "runtime/screen/cp437.h"
 
 namespace rt {
@@ -10,8 +12,16 @@ void Screen::PutText(int column, int row, std::string_view bytes, std::uint8_t f
 }
 
 void Screen::Fill(int column, int row, int width, int height, Cell cell) {
-  for (int r = row; r < row + height; ++r)
-    for (int c = column; c < column + width; ++c) Put(c, r, cell);
+  // Clipped once, then filled a row at a time: the desktop and every frame go through here.
+  const int left = std::max(column, 0);
+  const int right = std::min(column + width, columns_);
+  const int top = std::max(row, 0);
+  const int bottom = std::min(row + height, rows_);
+  if (left >= right) return;
+  for (int r = top; r < bottom; ++r) {
+    const auto start = cells_.begin() + Index(left, r);
+    std::fill(start, start + (right - left), cell);
+  }
 }
 
 std::string Screen::RowText(int row) const {

@@ -162,9 +162,11 @@ int Runtime::State::RunMessageBox(MessageBoxView box) {
 void Runtime::State::Present() {
   if (status_procedure != nullptr) status_procedure(runtime);
   const ScreenSize size = terminal.Size();
-  Screen screen(size.columns, size.rows);
-  Compose(screen);
-  terminal.Present(screen, Caret());
+  if (frame.columns() != size.columns || frame.rows() != size.rows) {
+    frame = Screen(size.columns, size.rows);
+  }
+  Compose(frame);
+  terminal.Present(frame, Caret());
 }
 
 void Runtime::State::Compose(Screen& screen) {

@@ -82,6 +82,7 @@ struct Runtime::State {
   int drawn_rows = kScreenRows;
   std::vector<KeyHint> hints;
   std::vector<Rect> hint_cells;  // where Compose drew each hint, for clicks
+  Screen frame;                  // kept between frames, so that composing one allocates nothing
   std::string status_text;
   Procedure status_procedure = nullptr;
   std::string help_text;
