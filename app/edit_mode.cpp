@@ -1,4 +1,3 @@
-#include <csignal>
 #include <optional>
 #include <string>
 
@@ -27,11 +26,6 @@ namespace app {
 // on standard output, and a line on standard error that tells its cause.
 int Edit(const CommandLine& line) {
   const OverlayPlace place = FindOverlay(line.path);
-  // A save past a file-size limit then fails with "Disk full", told in a box with every edit
-  // kept, instead of the signal ending the editor.
-#ifdef SIGXFSZ
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
   std::optional<ConsoleTerminal> tty;
   std::string why_no_terminal;
   try {

@@ -1,5 +1,6 @@
 // The command line of the editor, and its start.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <variant>
@@ -39,6 +40,11 @@ int main(int argc, char** argv) {
     app::Complain(usage->message);
     return 2;
   }
+  // A write past a file-size limit (a save, its backup, an output) then fails with "Disk full",
+  // told with the file left as it was, instead of the signal ending the program unannounced.
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   try {
     return Run(std::get<app::CommandLine>(parsed));
   } catch (const app::LookupError& error) {

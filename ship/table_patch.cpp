@@ -72,8 +72,23 @@ NumberRange RangeOf(const Column& column) {
   return column.slot_field == SlotField::ProjCount ? kProjCountRange : kAxisRange;
 }
 
+// A cell as a problem shows it. Its control characters (C0, DEL and C1 in UTF-8) are written as
+// \xHH, so that a shared file cannot send commands to the terminal the problems are shown on.
 std::string Quote(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (byte < 0x20 || byte == 0x7F || c1) {
+      out += CsvText(text.substr(i, c1 ? 2 : 1));
+      if (c1) ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out + "\"";
 }
 
 class PatchReader {

@@ -330,6 +330,13 @@ using namespace files_platform;
 bool CopyToNewFile(std::string_view from, std::string_view to) {
   const std::string target(to);
   if (const int stands = WhatStands(target); stands == EEXIST) {
+    // Another name of the file itself changes with it, and keeps nothing of what it held.
+    struct stat source {};
+    struct stat copy {};
+    if (::stat(std::string(from).c_str(), &source) == 0 && ::stat(target.c_str(), &copy) == 0 &&
+        source.st_dev == copy.st_dev && source.st_ino == copy.st_ino) {
+      throw RuntimeError("it is another name of the file itself");
+    }
     return false;
   } else if (stands != 0) {
     throw RuntimeError(OpenFailure(stands, true));

@@ -387,6 +387,20 @@ TEST_F(FileTableTest, NeverReplacesWhatStandsUnderTheName) {
   EXPECT_EQ(Names(folder), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
 }
 
+// A name that already is the file itself, by a hard link or a symbolic one, would change with
+// every write to the file: it is no copy, and is told as such.
+TEST_F(FileTableTest, ANameOfTheFileItselfIsNoCopy) {
+  folder.Write("FLIGHT.OVL", "new");
+  const std::string copy = path + ".orig";
+  for (const auto& name : {::link, ::symlink}) {
+    ASSERT_EQ(name(path.c_str(), copy.c_str()), 0);
+    EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(path, copy); }),
+              "it is another name of the file itself");
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
+    ASSERT_EQ(::unlink(copy.c_str()), 0);
+  }
+}
+
 TEST_F(FileTableTest, TheCopyOfASparseFileStaysSparse) {
   constexpr off_t kHuge = off_t{1} << 32;
   folder.Write("FLIGHT.OVL", "head");

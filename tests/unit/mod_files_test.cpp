@@ -134,6 +134,25 @@ TEST(ModFiles, ApplyKeepsTheFileAsItWasBeforeItsFirstChange) {
   EXPECT_FALSE(own.Holds("GAME.OVL.orig"));
 }
 
+// Under a file-size limit below the file's size the backup cannot be made: that is told, as a
+// failure of its own, and the file stays as it was, with nothing beside it.
+TEST(ModFiles, ApplyUnderAFileSizeLimitTellsWhyTheBackupFailed) {
+  tests::ScratchFolder folder;
+  const std::string stock = tools::SampleOverlay(Release::V1_0, 1);
+  folder.Write("FLIGHT.OVL", stock);
+  folder.Write("mod.csv", "Ship,Hull\n3,200\n");
+  const std::string blocks = std::to_string(stock.size() / 1024 - 1);
+  const tests::ProgramRun run = tests::RunProgram(
+      "/bin/sh", {"-c", "ulimit -f " + blocks + " && exec \"$0\" --apply mod.csv", EDITOR_PROGRAM},
+      folder.path());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "tolvek-ship-editor: The backup FLIGHT.OVL.orig cannot be made: Disk full; "
+            "FLIGHT.OVL was not changed\n");
+  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), stock), "");
+  EXPECT_FALSE(folder.Holds("FLIGHT.OVL.orig"));
+}
+
 TEST(ModFiles, DiffExitsTwoOnAnythingItCannotCompare) {
   const std::string good = tools::SampleOverlay(Release::V1_1, 1);
   const std::int32_t base = fo::MarkerOf(Release::V1_1).table_base;

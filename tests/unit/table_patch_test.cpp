@@ -121,6 +121,13 @@ TEST(ReadPatch, ListsEveryProblemWithItsLineAndColumnAndChangesNothing) {
        "2:1 Release: \"V2.0\" is not a known release;"
        "2:3 ListText: \"Tug\" is not the list text of ship 3, \"ZOR Fighter\", which cannot be "
        "changed;"},
+      // Control characters of a cell are shown escaped, never sent to the terminal as they are.
+      {"Ship,Hull,ShortName\n3,2\x1b]0;x\x07\x7f\xc2\x9b"
+       "6m,A\xc2\xa0\n"s,
+       "2:2 Hull: \"2\\x1B]0;x\\x07\\x7F\\xC2\\x9B6m\" is not a whole number;"
+       "2:3 ShortName: \"A\xc2\xa0\" holds a character outside printable ASCII; write its byte "
+       "as \\xHH;"},
+      {"Ship,Hull\n3,2\0\n"s, "2:2 Hull: \"2\\x00\" is not a whole number;"},
       // Good cells beside bad ones are not taken either.
       {"Ship,Hull\n3,200\n4,0\n", "3:2 Hull: 0 is outside 1..31999;"},
   };
