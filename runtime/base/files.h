@@ -97,12 +97,13 @@ class FileTable {
 };
 
 // Copies the file whole to a new file named to, flushed to its device, unless a file of that
-// name already stands: then nothing is done, and false returned (an error when that name is the
-// file itself, by a link). Anything else under the name (a
+// name already stands: then nothing is done, and false returned (raised as kSameFileNoCopy when
+// that name is the file itself, by a hard or symbolic link). Anything else under the name (a
 // folder, a link to nothing) is left as it is, and raised as an error. The copy first takes a
 // temporary name beside to and takes the name to only when complete, so no half copy ever stands
 // under it, and an existing file is never replaced. A failure is raised with the words of its
 // cause, and leaves no new file behind.
 bool CopyToNewFile(std::string_view from, std::string_view to);
+inline constexpr const char* kSameFileNoCopy = "it is another name of the file itself";
 
 }  // namespace rt

@@ -335,7 +335,7 @@ bool CopyToNewFile(std::string_view from, std::string_view to) {
     struct stat copy {};
     if (::stat(std::string(from).c_str(), &source) == 0 && ::stat(target.c_str(), &copy) == 0 &&
         source.st_dev == copy.st_dev && source.st_ino == copy.st_ino) {
-      throw RuntimeError("it is another name of the file itself");
+      throw RuntimeError(kSameFileNoCopy);
     }
     return false;
   } else if (stands != 0) {

@@ -258,6 +258,23 @@ Error WhatStands(const std::string& path) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kIsFolder : ERROR_FILE_EXISTS;
 }
 
+// Whether two names lead to one file: its volume and its index on the volume, through hard and
+// symbolic links alike.
+bool SameFile(const std::string& one, const std::string& other) {
+  BY_HANDLE_FILE_INFORMATION found[2]{};
+  const std::string* names[2] = {&one, &other};
+  for (int i = 0; i < 2; ++i) {
+    Handle file = 0;
+    if (Open(*names[i], 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, file) != 0) return false;
+    const bool read = GetFileInformationByHandle(Native(file), &found[i]);
+    Close(file);
+    if (!read) return false;
+  }
+  return found[0].dwVolumeSerialNumber == found[1].dwVolumeSerialNumber &&
+         found[0].nFileIndexHigh == found[1].nFileIndexHigh &&
+         found[0].nFileIndexLow == found[1].nFileIndexLow;
+}
+
 // Closes a handle when it goes out of scope.
 struct OpenHandle {
   Handle value = 0;
@@ -309,6 +326,8 @@ bool CopyToNewFile(std::string_view from, std::string_view to) {
   namespace os = files_platform;
   const std::string target(to);
   if (const os::Error stands = os::WhatStands(target); os::AlreadyExists(stands)) {
+    // Another name of the file itself changes with it, and keeps nothing of what it held.
+    if (os::SameFile(std::string(from), target)) throw RuntimeError(kSameFileNoCopy);
     return false;
   } else if (stands != 0) {
     throw RuntimeError(os::OpenFailure(stands, true));

@@ -134,4 +134,12 @@ TEST_F(FileTableWin32, CopiesToANewFileOnlyWhereNoneStands) {
   EXPECT_EQ(files, 3);
 }
 
+TEST_F(FileTableWin32, ANameOfTheFileItselfIsNoCopy) {
+  folder.Write("FLIGHT.OVL", "new");
+  const std::string copy = path + ".orig";
+  std::filesystem::create_hard_link(path, copy);
+  EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(path, copy); }), rt::kSameFileNoCopy);
+  EXPECT_EQ(folder.Read("FLIGHT.OVL.orig"), "new");
+}
+
 }  // namespace
