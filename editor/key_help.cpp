@@ -1,5 +1,8 @@
 #include "editor/key_help.h"
 
+#include "editor/ship_form.h"
+#include "editor/weapons_form.h"
+
 namespace editor {
 
 // At most nine lines, so that the box, as every other, fits in the rows of the forms.
@@ -15,12 +18,24 @@ const std::string_view kHelpText =
     "Mouse: click a ship, a box, a button, a menu or a key on the last row";
 const std::string_view kHelpTitle = "Keys and mouse";
 
+namespace {
+
+constexpr rt::KeyEvent Alt(char32_t letter) {
+  return {.key = rt::Key::Char, .ch = letter, .alt = true};
+}
+
+}  // namespace
+
+// The Weapons form has no menu bar: in front, it offers its buttons instead.
 std::vector<rt::KeyHint> KeyHints() {
   return {
       {"F1", "Help", {.key = rt::Key::F1}},
-      {"F10", "Menu", {.key = rt::Key::F10}},
-      {"Alt+F", "File", {.key = rt::Key::Char, .ch = U'f', .alt = true}},
-      {"Alt+W", "Weapons", {.key = rt::Key::Char, .ch = U'w', .alt = true}},
+      {"F10", "Menu", {.key = rt::Key::F10}, &kShipForm},
+      {"Alt+F", "File", Alt(U'f'), &kShipForm},
+      {"Alt+W", "Weapons", Alt(U'w'), &kShipForm},
+      {"Alt+P", "Prev", Alt(U'p'), &kWeaponsForm},
+      {"Alt+N", "Next", Alt(U'n'), &kWeaponsForm},
+      {"Alt+D", "Done", Alt(U'd'), &kWeaponsForm},
       {"F6", "Next form", {.key = rt::Key::F6}},
   };
 }

@@ -17,7 +17,8 @@ class ScreenNeedsTest : public EditorTest {
       for (int column = 0; column < rt::kScreenColumns; ++column)
         ASSERT_EQ(term.At(column, row), kDesktop)
             << what << ": drawn on at column " << column << ", row " << row;
-    EXPECT_EQ(term.RowText(rt::kScreenRows - 1).rfind(" F1 Help  F10 Menu", 0), 0u) << what;
+    // The line's keys depend on the form in front; F1 is on it over every form.
+    EXPECT_EQ(term.RowText(rt::kScreenRows - 1).rfind(" F1 Help  ", 0), 0u) << what;
   }
 };
 

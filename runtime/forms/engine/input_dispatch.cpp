@@ -67,10 +67,11 @@ void Runtime::State::EscapeThenLetter(const KeyEvent& esc) {
 
 bool Runtime::State::HintPressed(const MouseEvent& mouse) {
   if (mouse.action != MouseAction::Press || mouse.button != 0) return false;
-  for (std::size_t i = 0; i < hint_cells.size() && i < hints.size(); ++i) {
+  for (std::size_t i = 0; i < hint_cells.size() && i < hint_keys.size(); ++i) {
     if (hint_cells[i].Contains(mouse.column, mouse.row)) {
+      const KeyEvent key = hint_keys[i];  // a redraw while the key is handled remakes the list
       menu.Close();
-      HandleKey(hints[i].key);
+      HandleKey(key);
       return true;
     }
   }

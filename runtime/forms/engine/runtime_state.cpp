@@ -177,9 +177,15 @@ void Runtime::State::Compose(Screen& screen) {
   menu.Draw(screen, scheme);
   for (const MessageBoxView* box : boxes) box->Draw(screen, scheme);
   hint_cells.clear();
+  hint_keys.clear();
   if (screen.rows() > drawn_rows && (!hints.empty() || !status_text.empty())) {
+    const Form* active = stack.Active();
     std::vector<KeyHintText> texts;
-    for (const KeyHint& hint : hints) texts.push_back({hint.keys, hint.action});
+    for (const KeyHint& hint : hints) {
+      if (hint.form != nullptr && (active == nullptr || &active->design() != hint.form)) continue;
+      texts.push_back({hint.keys, hint.action});
+      hint_keys.push_back(hint.key);
+    }
     hint_cells = DrawKeyHintLine(screen, screen.rows() - 1, texts, status_text, scheme);
   }
 }

@@ -81,8 +81,9 @@ struct Runtime::State {
   std::vector<const MessageBoxView*> boxes;  // open message boxes, innermost last
   int drawn_rows = kScreenRows;
   std::vector<KeyHint> hints;
-  std::vector<Rect> hint_cells;  // where Compose drew each hint, for clicks
-  Screen frame;                  // kept between frames, so that composing one allocates nothing
+  std::vector<Rect> hint_cells;     // where Compose drew each hint shown, for clicks
+  std::vector<KeyEvent> hint_keys;  // the key of each hint shown
+  Screen frame;                     // kept between frames, so that composing one allocates nothing
   std::string status_text;
   Procedure status_procedure = nullptr;
   std::string help_text;
