@@ -181,12 +181,14 @@ TEST_F(EditorSignalsTest, FaultRightAfterYesLeavesTheFileAsItWasOrWhollySaved) {
 }
 
 // A state worth drawing again: the Weapons form open over the Ship form, the caret in a box.
+// Waits for the whole frame: rows go out from the top, so the key-hint line of the Weapons form on
+// the last row comes last (the cursor, shown on the focus all along, tells nothing of that).
 void OpenWeapons(PtySession& s) {
   s.SendAlt('w');
   s.WaitFor(
       [](const VtScreen& screen) {
         return screen.RowText(e2e::kWeaponsTitleRow).find("Weapons Info") != std::string::npos &&
-               screen.Cursor().visible;
+               screen.RowText(screen.Rows() - 1).find("Alt+D Done") != std::string::npos;
       },
       "the Weapons form");
 }
