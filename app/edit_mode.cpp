@@ -13,11 +13,9 @@
 #ifdef _WIN32
 #include "runtime/terminal/windows/windows_terminal.h"
 using ConsoleTerminal = rt::WindowsTerminal;
-using ConsoleOptions = rt::ConsoleOptions;
 #else
 #include "runtime/terminal/tty/tty_terminal.h"
 using ConsoleTerminal = rt::TtyTerminal;
-using ConsoleOptions = rt::TtyOptions;
 #endif
 
 namespace app {
@@ -30,7 +28,7 @@ int Edit(const CommandLine& line) {
   std::string why_no_terminal;
   try {
     tty.emplace("Tolvek Ship Editor",
-                ConsoleOptions{.minimum = editor::NeededScreenSize(), .mouse = !line.no_mouse});
+                rt::DriverOptions{.minimum = editor::NeededScreenSize(), .mouse = !line.no_mouse});
   } catch (const rt::RuntimeError& error) {
     why_no_terminal = error.what();
   }

@@ -8,6 +8,14 @@
 
 namespace rt {
 
+// What a program asks of the terminal driver it runs on, whichever it is.
+struct DriverOptions {
+  // The smallest terminal that holds everything the program draws; a smaller one shows a
+  // message of the size needed instead of the screen.
+  ScreenSize minimum = {kScreenColumns, kScreenRows};
+  bool mouse = true;  // false leaves the mouse to the terminal, for selecting text
+};
+
 // What the runtime needs of a terminal: show a screen of cells and deliver input events.
 // The real driver speaks to a tty; the in-memory one serves tests.
 class Terminal {

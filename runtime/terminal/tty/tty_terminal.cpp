@@ -76,7 +76,7 @@ std::string TtyTerminal::NoTerminal(std::string_view program_title) {
   return "";
 }
 
-TtyTerminal::TtyTerminal(std::string program_title, TtyOptions options)
+TtyTerminal::TtyTerminal(std::string program_title, DriverOptions options)
     : title_(std::move(program_title)), options_(options) {
   if (instance_alive.exchange(true)) throw RuntimeError("The terminal is in use already");
   try {

@@ -14,13 +14,6 @@
 
 namespace rt {
 
-struct TtyOptions {
-  // The smallest terminal that holds everything the program draws; a smaller one shows a
-  // message of the size needed instead of the screen.
-  ScreenSize minimum = {kScreenColumns, kScreenRows};
-  bool mouse = true;  // false leaves the mouse to the terminal, for selecting text
-};
-
 // The terminal of the process: draws on standard output, reads keys and mouse from standard
 // input. While it lives, the terminal is in raw mode on its alternate screen with mouse
 // reporting on; every way out (Restore, the destructor, std::terminate, a terminating or crash
@@ -34,7 +27,7 @@ class TtyTerminal final : public Terminal {
  public:
   // `program_title` names the program in the size message. Throws RuntimeError with the text
   // of NoTerminal when standard input or output is not a terminal.
-  explicit TtyTerminal(std::string program_title, TtyOptions options = {});
+  explicit TtyTerminal(std::string program_title, DriverOptions options = {});
   ~TtyTerminal() override;
   TtyTerminal(const TtyTerminal&) = delete;
   TtyTerminal& operator=(const TtyTerminal&) = delete;
@@ -75,7 +68,7 @@ class TtyTerminal final : public Terminal {
   [[noreturn]] void Interrupt();
 
   std::string title_;
-  TtyOptions options_;
+  DriverOptions options_;
   int input_fd_ = 0;
   int output_fd_ = 1;
   int tty_fd_ = 0;  // whose line discipline is set

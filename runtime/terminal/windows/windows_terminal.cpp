@@ -160,7 +160,7 @@ bool NoColourWanted() {
 
 }  // namespace
 
-WindowsTerminal::WindowsTerminal(std::string program_title, ConsoleOptions options)
+WindowsTerminal::WindowsTerminal(std::string program_title, DriverOptions options)
     : title_(std::move(program_title)), options_(options), monochrome_(NoColourWanted()) {
   if (instance_alive.exchange(true)) throw RuntimeError("The terminal is in use already");
   try {

@@ -10,13 +10,6 @@
 
 namespace rt {
 
-struct ConsoleOptions {
-  // The smallest console that holds everything the program draws; a smaller one shows a message
-  // of the size needed instead of the screen.
-  ScreenSize minimum = {kScreenColumns, kScreenRows};
-  bool mouse = true;  // false leaves the mouse to the console, for selecting text
-};
-
 // The console of the process on Windows (Windows Terminal or the classic console): draws through
 // VT sequences, reads the console's input records. Where the console takes no VT sequences
 // (before Windows 10), or only passes them on as text (Wine's), it draws through the console's
@@ -32,7 +25,7 @@ class WindowsTerminal final : public Terminal {
  public:
   // `program_title` names the program in the size message. Throws RuntimeError when standard
   // input and output are not a console, or the console cannot take VT sequences.
-  explicit WindowsTerminal(std::string program_title, ConsoleOptions options = {});
+  explicit WindowsTerminal(std::string program_title, DriverOptions options = {});
   ~WindowsTerminal() override;
   WindowsTerminal(const WindowsTerminal&) = delete;
   WindowsTerminal& operator=(const WindowsTerminal&) = delete;
@@ -57,7 +50,7 @@ class WindowsTerminal final : public Terminal {
   [[noreturn]] void Interrupt();
 
   std::string title_;
-  ConsoleOptions options_;
+  DriverOptions options_;
   bool monochrome_ = false;
   CellRenderer renderer_;
   console::InputTranslator translator_;
