@@ -31,14 +31,11 @@ struct Case {
 
 void Check(const Case& c) {
   SCOPED_TRACE(c.what);
-  MemoryTerminal terminal;
-  Runtime runtime(terminal);
-  Journal journal;
-  runtime.SetProgramData(&journal);
-  c.script(terminal);
-  ASSERT_EQ(runtime.Run(kForm), kRunInputEnded);
-  EXPECT_EQ(journal.events, c.events);
-  EXPECT_EQ(runtime.GetProperty(kForm, 1, TextProperty::Text), c.text);
+  tests::InMemoryRuntime<Journal> run;
+  c.script(run.terminal);
+  ASSERT_EQ(run.runtime.Run(kForm), kRunInputEnded);
+  EXPECT_EQ(run.data.events, c.events);
+  EXPECT_EQ(run.runtime.GetProperty(kForm, 1, TextProperty::Text), c.text);
 }
 
 // A letter that comes after Esc before the runtime has waited a second for it (here: before

@@ -39,13 +39,11 @@ struct Case {
 
 void Check(const Case& c) {
   SCOPED_TRACE(c.what);
-  MemoryTerminal terminal;
-  Runtime runtime(terminal);
-  Journal journal;
-  runtime.SetProgramData(&journal);
+  tests::InMemoryRuntime<Journal> run;
+  MemoryTerminal& terminal = run.terminal;
   c.script(terminal);
-  ASSERT_EQ(runtime.Run(kForm), kRunInputEnded);
-  EXPECT_EQ(journal.events, c.events);
+  ASSERT_EQ(run.runtime.Run(kForm), kRunInputEnded);
+  EXPECT_EQ(run.data.events, c.events);
   // The cursor stands on the highlighted title or line while the menu is open, and with the
   // menu closed it is back in the text box.
   ASSERT_TRUE(terminal.cursor().has_value());

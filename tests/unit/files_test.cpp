@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runtime/base/runtime_error.h"
+#include "tests/support/error_of.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
 
@@ -23,15 +24,7 @@ namespace {
 
 using namespace std::string_literals;
 
-// The message of the rt::RuntimeError that action raises, or "no error".
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const rt::RuntimeError& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using tests::ErrorOf;
 
 class FileTableTest : public ::testing::Test {
  protected:

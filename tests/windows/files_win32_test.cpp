@@ -11,20 +11,14 @@
 
 #include "runtime/base/files.h"
 #include "runtime/base/runtime_error.h"
+#include "tests/support/error_of.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const rt::RuntimeError& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using tests::ErrorOf;
 
 class FileTableWin32 : public ::testing::Test {
  protected:
