@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "editor/ship_form.h"
 #include "ship/flight_ovl.h"
@@ -22,6 +23,24 @@ using harness::PtySession;
 
 const int kHullRow = tests::TextCell(editor::kShipForm, "tbHull").row;
 const int kHullColumn = tests::TextCell(editor::kShipForm, "tbHull").column;
+
+// Past the version box that says `found`, types 4321 over ship 3's hull and waits to see it.
+void TypeShip3Hull(PtySession& editor, std::string_view found) {
+  editor.WaitForText(found);
+  editor.SendKey(rt::Key::Enter);
+  editor.WaitForText("Tolvek Ship Editor");
+  for (int i = 0; i < 3; ++i) editor.SendKey(rt::Key::Down);
+  // From the list, Tab visits ShortName, CPFileName, LongName, EnginePower, then Hull.
+  for (int i = 0; i < 5; ++i) editor.SendKey(rt::Key::Tab);
+  editor.Send("4321");
+  editor.WaitFor(
+      [&](const harness::VtScreen& screen) {
+        std::string cells;
+        for (int c = kHullColumn; c < kHullColumn + 4; ++c) cells += screen.At(c, kHullRow).text;
+        return cells == "4321";
+      },
+      "4321 typed over ship 3's hull");
+}
 
 // The editor runs as the unprivileged user when the tests run as root, for whom a read-only
 // file is as writable as any.
@@ -44,20 +63,7 @@ TEST(SaveFaultE2eTest, AReadOnlyFileIsToldOnScreenAndASecondSaveWorksOnceWritabl
     editor.Send("y");
   };
   // Read-only, the file still loads.
-  editor.WaitForText("Found FLIGHT.OVL V1.1a...");
-  editor.SendKey(rt::Key::Enter);
-  editor.WaitForText("Tolvek Ship Editor");
-  for (int i = 0; i < 3; ++i) editor.SendKey(rt::Key::Down);
-  // From the list, Tab visits ShortName, CPFileName, LongName, EnginePower, then Hull.
-  for (int i = 0; i < 5; ++i) editor.SendKey(rt::Key::Tab);
-  editor.Send("4321");
-  editor.WaitFor(
-      [&](const harness::VtScreen& screen) {
-        std::string cells;
-        for (int c = kHullColumn; c < kHullColumn + 4; ++c) cells += screen.At(c, kHullRow).text;
-        return cells == "4321";
-      },
-      "4321 typed over ship 3's hull");
+  TypeShip3Hull(editor, "Found FLIGHT.OVL V1.1a...");
 
   save();
   editor.WaitForText("Permission denied");
@@ -101,19 +107,7 @@ TEST(SaveFaultE2eTest, AFileSizeLimitInsideTheTableIsToldAsDiskFull) {
   PtySession editor(
       {.argv = {"prlimit", "--fsize=" + std::to_string(limit), TOLVEK_EDITOR, "--no-backup"},
        .working_directory = folder.path()});
-  editor.WaitForText("Found FLIGHT.OVL V1.0...");
-  editor.SendKey(rt::Key::Enter);
-  editor.WaitForText("Tolvek Ship Editor");
-  for (int i = 0; i < 3; ++i) editor.SendKey(rt::Key::Down);
-  for (int i = 0; i < 5; ++i) editor.SendKey(rt::Key::Tab);
-  editor.Send("4321");
-  editor.WaitFor(
-      [&](const harness::VtScreen& screen) {
-        std::string cells;
-        for (int c = kHullColumn; c < kHullColumn + 4; ++c) cells += screen.At(c, kHullRow).text;
-        return cells == "4321";
-      },
-      "4321 typed over ship 3's hull");
+  TypeShip3Hull(editor, "Found FLIGHT.OVL V1.0...");
   editor.SendAlt('f');
   editor.Send("s");
   editor.WaitForText("About to save changes!");
