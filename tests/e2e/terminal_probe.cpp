@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include "runtime/screen/cp437.h"
+#include "runtime/base/cp437.h"
 #include "runtime/terminal/tty/tty_terminal.h"
 
 namespace {

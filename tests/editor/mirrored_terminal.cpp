@@ -1,6 +1,6 @@
 #include "tests/editor/mirrored_terminal.h"
 
-#include "runtime/screen/cp437.h"
+#include "runtime/base/cp437.h"
 
 namespace editor::testing {
 namespace {

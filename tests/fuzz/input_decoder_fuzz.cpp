@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "runtime/screen/cp437.h"
+#include "runtime/base/cp437.h"
 #include "runtime/terminal/vt/input_decoder.h"
 #include "tests/harness/key_bytes.h"
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <utility>
 
+#include "runtime/base/cp437.h"
 #include "runtime/forms/forms_runtime.h"
-#include "runtime/screen/cp437.h"
 #include "runtime/terminal/input_ended.h"
 #include "runtime/terminal/memory/memory_terminal.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "runtime/screen/cp437.h"
+#include "runtime/base/cp437.h"
 
 namespace harness {
 namespace {

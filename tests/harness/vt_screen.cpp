@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "runtime/screen/cp437.h"
+#include "runtime/base/cp437.h"
 
 namespace harness {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "runtime/screen/cp437.h"
+#include "runtime/base/cp437.h"
 #include "runtime/screen/drawing.h"
 #include "runtime/screen/monochrome.h"
 #include "runtime/terminal/vt/ascii_glyphs.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/screen/cp437.h"
+#include "runtime/base/cp437.h"
 #include "runtime/terminal/windows/console_text.h"
 #include "tests/support/event_printing.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "runtime/base/cp437.h"
 #include "runtime/base/runtime_error.h"
-#include "runtime/screen/cp437.h"
 
 namespace rt {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "runtime/screen/cp437.h"
+#include "runtime/base/cp437.h"
 #include "runtime/screen/monochrome.h"
 #include "runtime/terminal/vt/ascii_glyphs.h"
 #include "runtime/terminal/vt/escape_sequences.h"

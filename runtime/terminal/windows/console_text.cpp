@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/base/cp437.h"
 #include "runtime/base/utf8.h"
-#include "runtime/screen/cp437.h"
 #include "runtime/screen/monochrome.h"
 
 namespace rt::console {

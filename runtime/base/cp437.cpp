@@ -1,4 +1,4 @@
-#include "runtime/screen/cp437.h"
+#include "runtime/base/cp437.h"
 
 #include <array>
 
