@@ -1,16 +1,14 @@
 #include "ship/csv_reader.h"
 
+#include "ship/patch_text.h"
+
 namespace ship {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {
-    if (text_.starts_with(kByteOrderMark)) at_ = kByteOrderMark.size();
-  }
+  Reader(std::string_view text, char separator) : text_(text), separator_(separator) {}
 
   CsvRecords ReadAll() {
     while (at_ < text_.size()) ReadRecord();
@@ -18,13 +16,9 @@ class Reader {
   }
 
  private:
-  bool AtLineEnd() const {
-    return at_ >= text_.size() || text_[at_] == '\n' ||
-           (text_[at_] == '\r' && (at_ + 1 == text_.size() || text_[at_ + 1] == '\n'));
-  }
+  bool AtLineEnd() const { return at_ >= text_.size() || LineEndAt(text_, at_) != 0; }
   void SkipLineEnd() {
-    if (at_ < text_.size() && text_[at_] == '\r') ++at_;
-    if (at_ < text_.size() && text_[at_] == '\n') ++at_;
+    at_ += LineEndAt(text_, at_);
     ++line_;
   }
   // After a problem: the rest of the line is passed over.
@@ -39,13 +33,14 @@ class Reader {
       SkipLineEnd();
       return;
     }
+    const std::size_t begin = at_;
     for (;;) {
       const int column = static_cast<int>(record.cells.size()) + 1;
       std::string cell;
       if (at_ < text_.size() && text_[at_] == '"') {
         if (!ReadQuoted(record.line, column, cell)) return;
       } else {
-        while (!AtLineEnd() && text_[at_] != ',') {
+        while (!AtLineEnd() && text_[at_] != separator_) {
           if (text_[at_] == '"') {
             Problem(record.line, column, "a quote inside a cell that does not begin with one");
             SkipLine();
@@ -56,13 +51,14 @@ class Reader {
       }
       record.cells.push_back(std::move(cell));
       if (AtLineEnd()) break;
-      if (text_[at_] != ',') {
+      if (text_[at_] != separator_) {
         Problem(record.line, column, "text after the closing quote");
         SkipLine();
         return;
       }
       ++at_;
     }
+    record.source = text_.substr(begin, at_ - begin);
     SkipLineEnd();
     out_.records.push_back(std::move(record));
   }
@@ -75,6 +71,12 @@ class Reader {
         Problem(record_line, column, "a quote that is never closed");
         return false;
       }
+      if (const std::size_t end = LineEndAt(text_, at_); end != 0) {
+        cell += text_.substr(at_, end);
+        at_ += end;
+        ++line_;
+        continue;
+      }
       const char c = text_[at_++];
       if (c == '"') {
         if (at_ < text_.size() && text_[at_] == '"') {
@@ -84,7 +86,6 @@ class Reader {
         }
         return true;
       }
-      if (c == '\n') ++line_;
       cell += c;
     }
   }
@@ -94,6 +95,7 @@ class Reader {
   }
 
   std::string_view text_;
+  char separator_;
   std::size_t at_ = 0;
   int line_ = 1;
   CsvRecords out_;
@@ -101,8 +103,23 @@ class Reader {
 
 }  // namespace
 
-CsvRecords ReadCsv(std::string_view text) {
-  return Reader(text).ReadAll();
+CsvRecords ReadCsv(std::string_view text, char separator) {
+  return Reader(text, separator).ReadAll();
+}
+
+std::string SeparatorsOfFirstLine(std::string_view text) {
+  std::size_t at = 0;
+  while (LineEndAt(text, at) != 0) at += LineEndAt(text, at);
+  std::string found;
+  bool quoted = false;
+  for (; at < text.size() && (quoted || LineEndAt(text, at) == 0); ++at) {
+    if (text[at] == '"') quoted = !quoted;
+    if (!quoted && kSeparators.find(text[at]) != std::string_view::npos &&
+        found.find(text[at]) == std::string::npos) {
+      found += text[at];
+    }
+  }
+  return found;
 }
 
 }  // namespace ship

@@ -4,14 +4,15 @@
 #include <string_view>
 #include <vector>
 
-// Comma-separated values as spreadsheets write them: an optional UTF-8 byte order mark, lines
-// ended by LF or CR LF, cells optionally in double quotes (a quote inside doubled, a line break
+// Separated values as spreadsheets write them: lines ended by LF, CR LF or a lone CR, cells
+// separated by one character, optionally in double quotes (a quote inside doubled, a line break
 // inside kept). Every record and every problem carries the line it began on.
 namespace ship {
 
 struct CsvRecord {
   int line = 0;  // from 1
   std::vector<std::string> cells;
+  std::string_view source;  // the record's text, within the text read, its line end left out
 };
 
 struct CsvProblem {
@@ -25,6 +26,13 @@ struct CsvRecords {
   std::vector<CsvProblem> problems;
 };
 
-CsvRecords ReadCsv(std::string_view text);
+// The separators spreadsheets choose: a comma, a semicolon (in many European locales) or a tab.
+inline constexpr std::string_view kSeparators = ",;\t";
+
+// The text as UTF-8 without a byte order mark (DecodePatch); separator one of kSeparators.
+CsvRecords ReadCsv(std::string_view text, char separator = ',');
+
+// The separators that stand outside quotes in the text's first line that holds anything.
+std::string SeparatorsOfFirstLine(std::string_view text);
 
 }  // namespace ship

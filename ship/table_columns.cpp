@@ -2,6 +2,7 @@
 
 #include "ship/table_fields.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace ship {
@@ -34,6 +35,24 @@ std::vector<Column> MakeColumns() {
   return columns;
 }
 
+// The fewest letters added, left out or changed that make one text the other.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+constexpr std::size_t kNearLetters = 2;
+
 }  // namespace
 
 const std::vector<Column>& TableColumns() {
@@ -47,6 +66,23 @@ std::optional<std::size_t> ColumnNamed(std::string_view name) {
     if (columns[i].name == name) return i;
   }
   return std::nullopt;
+}
+
+std::optional<std::size_t> ColumnNear(std::string_view name) {
+  const auto& columns = TableColumns();
+  std::optional<std::size_t> nearest;
+  std::size_t nearest_distance = kNearLetters + 1;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::size_t longer = std::max(name.size(), columns[i].name.size());
+    const std::size_t shorter = std::min(name.size(), columns[i].name.size());
+    if (longer - shorter > kNearLetters) continue;
+    const std::size_t distance = EditDistance(name, columns[i].name);
+    if (distance < nearest_distance) {
+      nearest = i;
+      nearest_distance = distance;
+    }
+  }
+  return nearest;
 }
 
 FieldValue ValueOf(const ShipTable& table, int ship, const Column& column) {

@@ -35,6 +35,10 @@ const std::vector<Column>& TableColumns();
 // The index in TableColumns of the column of that name; nullopt for no such column.
 std::optional<std::size_t> ColumnNamed(std::string_view name);
 
+// The column whose name is one or two letters from `name` (a letter added, left out or changed),
+// the nearest first; nullopt when none is that near.
+std::optional<std::size_t> ColumnNear(std::string_view name);
+
 // A field's value: the bytes of a text field, or a number.
 struct FieldValue {
   std::string bytes;

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "ship/cell_text.h"
 #include "ship/csv_reader.h"
+#include "ship/patch_text.h"
 #include "ship/table_csv.h"
 
 namespace ship {
@@ -14,97 +16,47 @@ namespace fo = flight_ovl;
 
 namespace {
 
-std::optional<std::int64_t> WholeNumber(std::string_view text) {
-  const bool negative = text.starts_with('-');
-  const std::string_view digits = text.substr(negative ? 1 : 0);
-  if (digits.empty() || digits.size() > 12) return std::nullopt;
-  std::int64_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
+using Kind = NumberCell::Kind;
+
+std::string SeparatorName(char separator) {
+  return separator == '\t' ? "a tab" : std::string("\"") + separator + "\"";
+}
+
+// The words of a cell that does not hold a number of the range.
+std::optional<std::string> NumberProblem(const std::string& text, const NumberCell& number,
+                                         NumberRange range) {
+  switch (number.kind) {
+    case Kind::NotANumber:
+    case Kind::NotWhole:
+      return Quote(text) + " is not a whole number";
+    case Kind::ThousandsSeparator:
+      return Quote(text) + ": remove the thousands separator";
+    case Kind::Whole:
+      break;
   }
-  return negative ? -value : value;
+  if (number.value < range.low || number.value > range.high) {
+    return Quote(text) + " is outside " + std::to_string(range.low) + ".." +
+           std::to_string(range.high);
+  }
+  return std::nullopt;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-struct Unescaped {
-  std::string bytes;
-  std::string problem;
+// A column whose header cell is empty: passed over if it holds nothing but row numbers.
+struct UnnamedColumn {
+  std::size_t cell;
+  bool holds_other = false;
 };
-
-// The inverse of CsvText: \\ and \xHH, and printable ASCII as itself.
-Unescaped Unescape(std::string_view text) {
-  Unescaped out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (text[i] == '\\') {
-      if (i + 1 < text.size() && text[i + 1] == '\\') {
-        out.bytes += '\\';
-        ++i;
-        continue;
-      }
-      const int high = i + 3 < text.size() && text[i + 1] == 'x' ? HexDigit(text[i + 2]) : -1;
-      const int low = high >= 0 ? HexDigit(text[i + 3]) : -1;
-      if (low < 0) {
-        out.problem = "a backslash that starts neither \\\\ nor \\xHH";
-        return out;
-      }
-      out.bytes += static_cast<char>(high * 16 + low);
-      i += 3;
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      out.problem = "a character outside printable ASCII; write its byte as \\xHH";
-      return out;
-    } else {
-      out.bytes += text[i];
-    }
-  }
-  return out;
-}
-
-NumberRange RangeOf(const Column& column) {
-  if (column.kind == ColumnKind::ShipField) return kShipValueRange;
-  return column.slot_field == SlotField::ProjCount ? kProjCountRange : kAxisRange;
-}
-
-// A cell as a problem shows it. Its control characters (C0, DEL and C1 in UTF-8) are written as
-// \xHH, so that a shared file cannot send commands to the terminal the problems are shown on.
-std::string Quote(std::string_view text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
-                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (byte < 0x20 || byte == 0x7F || c1) {
-      out += CsvText(text.substr(i, c1 ? 2 : 1));
-      if (c1) ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out + "\"";
-}
 
 class PatchReader {
  public:
   explicit PatchReader(const ShipTable& present) : present_(present) {}
 
-  Patch Read(std::string_view csv) {
-    CsvRecords csv_records = ReadCsv(csv);
-    for (const CsvProblem& p : csv_records.problems) Problem(p.line, p.column, p.message);
-    if (csv_records.records.empty()) {
-      if (patch_.problems.empty()) Problem(1, 0, "no header line");
+  Patch Read(std::string_view bytes) {
+    const PatchText text = DecodePatch(bytes);
+    if (!text.problem.empty()) {
+      Problem(text.problem_line, 0, text.problem);
     } else {
-      ReadHeader(csv_records.records.front());
-      for (std::size_t i = 1; i < csv_records.records.size(); ++i) {
-        ReadRow(csv_records.records[i]);
-      }
+      ReadText(text.utf8);
     }
     std::stable_sort(patch_.problems.begin(), patch_.problems.end(),
                      [](const PatchProblem& a, const PatchProblem& b) {
@@ -119,17 +71,53 @@ class PatchReader {
     patch_.problems.push_back({line, column, std::move(message)});
   }
 
+  void ReadText(std::string_view text) {
+    const std::string separators = SeparatorsOfFirstLine(text);
+    if (separators.size() > 1) {
+      return Problem(FirstLineWithText(text), 0,
+                     "the header separates its names by both " + SeparatorName(separators[0]) +
+                         " and " + SeparatorName(separators[1]) + "; save with one separator");
+    }
+    separator_ = separators.empty() ? ',' : separators[0];
+    const CsvRecords csv = ReadCsv(text, separator_);
+    const int header_line = FirstLineWithText(text);
+    for (const CsvProblem& p : csv.problems) {
+      // An unreadable header is the one problem: nothing after it can be read by its names.
+      if (p.line == header_line) return Problem(p.line, p.column, p.message);
+      Problem(p.line, p.column, p.message);
+    }
+    if (csv.records.empty()) {
+      if (patch_.problems.empty()) Problem(1, 0, "no header line");
+      return;
+    }
+    ReadHeader(csv.records.front());
+    for (std::size_t i = 1; i < csv.records.size(); ++i) ReadRow(csv.records[i]);
+    TellUnnamedColumns();
+  }
+
+  static int FirstLineWithText(std::string_view text) {
+    int line = 1;
+    for (std::size_t at = 0; LineEndAt(text, at) != 0; at += LineEndAt(text, at)) ++line;
+    return line;
+  }
+
   void ReadHeader(const CsvRecord& header) {
     // By column: the header cell that named it, from 1; 0 while none has.
     std::vector<int> seen_at(TableColumns().size());
     for (std::size_t cell = 0; cell < header.cells.size(); ++cell) {
       const int at = static_cast<int>(cell) + 1;
-      const std::optional<std::size_t> column = ColumnNamed(header.cells[cell]);
-      if (!column) {
-        Problem(header.line, at, "unknown column " + Quote(header.cells[cell]));
+      const std::string& name = header.cells[cell];
+      const std::optional<std::size_t> column = ColumnNamed(name);
+      if (name.empty()) {
+        unnamed_.push_back({cell});
+      } else if (!column) {
+        const std::optional<std::size_t> near = ColumnNear(name);
+        Problem(header.line, at,
+                "unknown column " + Quote(name) +
+                    (near ? "; did you mean " + Quote(TableColumns()[*near].name) + "?" : ""));
       } else if (seen_at[*column] != 0) {
         Problem(header.line, at,
-                "column " + Quote(header.cells[cell]) + " again (first in column " +
+                "column " + Quote(name) + " again (first in column " +
                     std::to_string(seen_at[*column]) + ")");
       } else {
         seen_at[*column] = at;
@@ -140,28 +128,68 @@ class PatchReader {
     if (!ship_cell_) Problem(header.line, 0, "no Ship column, which names the ship of each row");
   }
 
-  void ReadRow(const CsvRecord& row) {
-    if (row.cells.size() != columns_.size()) {
-      Problem(row.line, 0,
-              std::to_string(row.cells.size()) + " cells where the header has " +
-                  std::to_string(columns_.size()));
-      return;
+  void ReadUnnamedCells(const CsvRecord& row) {
+    for (UnnamedColumn& unnamed : unnamed_) {
+      const std::string& text = row.cells[unnamed.cell];
+      if (unnamed.holds_other || text.empty() || ReadNumber(text).kind == Kind::Whole) continue;
+      unnamed.holds_other = true;
+      Problem(row.line, static_cast<int>(unnamed.cell) + 1,
+              Quote(text) + " in a column without a name; name the column, or remove it");
     }
+  }
+
+  void TellUnnamedColumns() {
+    std::string passed;
+    int count = 0;
+    for (const UnnamedColumn& unnamed : unnamed_) {
+      if (unnamed.holds_other) continue;
+      passed += (count++ == 0 ? "" : ", ") + std::to_string(unnamed.cell + 1);
+    }
+    if (count == 0) return;
+    patch_.notes.push_back((count == 1 ? "column " : "columns ") + passed +
+                           (count == 1 ? " has no name and holds" : " have no name and hold") +
+                           " only row numbers or nothing: passed over");
+  }
+
+  // A row with another count of cells than the header: told once for a file saved with two
+  // separators, so that its every line does not repeat it.
+  void WrongCellCount(const CsvRecord& row) {
+    for (const char other : kSeparators) {
+      if (other == separator_) continue;
+      const CsvRecords split = ReadCsv(row.source, other);
+      if (split.records.size() == 1 && split.records[0].cells.size() == columns_.size()) {
+        if (!mixed_told_) {
+          Problem(row.line, 0,
+                  "the cells are separated by " + SeparatorName(other) + ", the header's by " +
+                      SeparatorName(separator_) + "; save the file with one separator");
+        }
+        mixed_told_ = true;
+        return;
+      }
+    }
+    Problem(row.line, 0,
+            std::to_string(row.cells.size()) + " cells where the header has " +
+                std::to_string(columns_.size()));
+  }
+
+  void ReadRow(const CsvRecord& row) {
+    if (row.cells.size() != columns_.size()) return WrongCellCount(row);
     if (std::all_of(row.cells.begin(), row.cells.end(),
                     [](const std::string& cell) { return cell.empty(); })) {
       return;  // a spreadsheet's empty row
     }
+    ReadUnnamedCells(row);
     if (!ship_cell_) return;
     const std::string& ship_text = row.cells[*ship_cell_];
     const int ship_at = static_cast<int>(*ship_cell_) + 1;
-    const std::optional<std::int64_t> ship = WholeNumber(ship_text);
-    if (!ship || *ship < 0 || *ship >= fo::kShips) {
+    const NumberCell ship = ReadNumber(ship_text);
+    if (ship.kind != Kind::Whole || ship.value < 0 || ship.value >= fo::kShips) {
       Problem(row.line, ship_at,
               "Ship: " + Quote(ship_text) + " is not a ship index from 0 to " +
                   std::to_string(fo::kShips - 1));
       return;
     }
-    const int index = static_cast<int>(*ship);
+    const int index = static_cast<int>(ship.value);
     if (row_of_ship_[index] != 0) {
       Problem(row.line, ship_at,
               "ship " + std::to_string(index) + " has a row already, on line " +
@@ -176,6 +204,13 @@ class PatchReader {
     }
   }
 
+  void NameRelease(Release release) {
+    if (std::find(patch_.releases.begin(), patch_.releases.end(), release) ==
+        patch_.releases.end()) {
+      patch_.releases.push_back(release);
+    }
+  }
+
   void ReadCell(int line, int at, int ship, std::size_t column_index, const std::string& text) {
     const Column& column = TableColumns()[column_index];
     const auto problem = [&](const std::string& what) {
@@ -185,7 +220,11 @@ class PatchReader {
       case ColumnKind::Ship:
         return;
       case ColumnKind::Release:
-        if (!fo::ReleaseNamed(text)) problem(Quote(text) + " is not a known release");
+        if (const auto release = fo::ReleaseNamed(text)) {
+          NameRelease(*release);
+        } else {
+          problem(Quote(text) + " is not a known release");
+        }
         return;
       case ColumnKind::ListText:
         if (text != kShipListTexts[ship]) {
@@ -200,7 +239,7 @@ class PatchReader {
     const FieldValue before = ValueOf(present_, ship, column);
     FieldValue after = before;
     if (before.is_text) {
-      const Unescaped name = Unescape(text);
+      const NameCell name = ReadName(text);
       if (!name.problem.empty()) return problem(Quote(text) + " holds " + name.problem);
       if (name.bytes.size() > TextWidth(column)) {
         return problem(Quote(text) + " is " + std::to_string(name.bytes.size()) +
@@ -209,24 +248,21 @@ class PatchReader {
       after.bytes = name.bytes;
       after.bytes.resize(TextWidth(column), ' ');
     } else {
-      const std::optional<std::int64_t> number = WholeNumber(text);
-      if (!number) return problem(Quote(text) + " is not a whole number");
-      if (*number == before.number) return;
-      const NumberRange range = RangeOf(column);
-      if (*number < range.low || *number > range.high) {
-        return problem(text + " is outside " + std::to_string(range.low) + ".." +
-                       std::to_string(range.high));
-      }
-      after.number = static_cast<std::int16_t>(*number);
+      const NumberCell number = ReadNumber(text);
+      if (const auto wrong = NumberProblem(text, number, kNumberRange)) return problem(*wrong);
+      after.number = static_cast<std::int16_t>(number.value);
     }
     if (after != before) patch_.changes.push_back({ship, column_index, before, after});
   }
 
   const ShipTable& present_;
   Patch patch_;
+  char separator_ = ',';
   std::vector<std::optional<std::size_t>> columns_;  // by header cell
+  std::vector<UnnamedColumn> unnamed_;
   std::optional<std::size_t> ship_cell_;
   std::array<int, fo::kShips> row_of_ship_{};  // the line of each ship's row, 0 for none yet
+  bool mixed_told_ = false;
 };
 
 }  // namespace
@@ -243,7 +279,8 @@ ShipTable Applied(ShipTable table, const std::vector<FieldChange>& changes) {
 }
 
 std::string ValueText(const FieldValue& value) {
-  return value.is_text ? Quote(CsvText(value.bytes)) : std::to_string(value.number);
+  // Whole: the escapes keep it printable, and a name is short.
+  return value.is_text ? "\"" + CsvText(value.bytes) + "\"" : std::to_string(value.number);
 }
 
 }  // namespace ship

@@ -8,19 +8,20 @@
 #include "ship/table_columns.h"
 
 // Reading back the CSV form of the ship table (a whole dump, or a diff of a few cells) as
-// changes to a table. Columns are named by the header, rows by their Ship cell; both may come in
-// any subset and order. An empty cell changes nothing, and so does one that holds the field's
-// present value. A cell that differs must hold a value the editor's forms keep as it is typed.
+// changes to a table, as spreadsheets and data tools save it (DecodePatch, ReadCsv; the
+// separator is the one the header uses). Columns are named by the header, rows by their Ship
+// cell; both may come in any subset and order. An empty cell changes nothing, and so does one
+// that holds the field's present value. A cell that differs holds a value the field can hold, as
+// the dump prints it (ReadNumber, ReadName): a patch holds stored values, so that every dump and
+// every diff can be applied back.
 namespace ship {
 
-// The value rules of number fields: what a change may store.
+// What a number field can hold, and so what a change may store.
 struct NumberRange {
   int low;
   int high;
 };
-inline constexpr NumberRange kShipValueRange = {1, 31999};  // the five values of a ship
-inline constexpr NumberRange kAxisRange = {-32768, 32767};
-inline constexpr NumberRange kProjCountRange = {0, 255};
+inline constexpr NumberRange kNumberRange = {-32768, 32767};
 
 struct PatchProblem {
   int line = 0;
@@ -38,6 +39,9 @@ struct FieldChange {
 struct Patch {
   std::vector<FieldChange> changes;    // in the order of the rows, then of the columns
   std::vector<PatchProblem> problems;  // in the order of the file
+  // What was passed over, to be told: columns without a name that hold nothing or row numbers.
+  std::vector<std::string> notes;
+  std::vector<Release> releases;  // those the Release cells name, each once, in order
 };
 
 // The changes the CSV makes to `present`, or every problem that stops it.

@@ -50,14 +50,9 @@ std::vector<Column> AllColumns() {
   return columns;
 }
 
-struct Range {
-  int low;
-  int high;
-};
-Range RangeOf(const Column& column) {
-  if (column.slot < 0) return {1, 31999};
-  return column.box == 3 ? Range{0, 255} : Range{-32768, 32767};
-}
+// Every number field takes what 16 bits hold, as the dump prints it.
+constexpr int kLowest = -32768;
+constexpr int kHighest = 32767;
 bool IsName(const Column& column) {
   return column.slot < 0 && EditorModel::IsNameBox(column.box);
 }
@@ -73,20 +68,60 @@ class Dice {
   tools::SplitMix64 random_;
 };
 
-std::string Escaped(const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+// Bytes of a name and a cell that stands for each, written out by hand: printable ASCII as
+// itself, a backslash doubled, \xHH in either case, and characters typed in a spreadsheet as the
+// code page 437 bytes the editor stores for them.
+struct Encoding {
+  char byte;
+  const char* cell;
+};
+constexpr Encoding kEncodings[] = {
+    {'A', "A"},
+    {'z', "z"},
+    {'7', "7"},
+    {' ', " "},
+    {'~', "~"},
+    {'"', "\""},
+    {',', ","},
+    {'\\', "\\\\"},
+    {'\0', "\\x00"},
+    {'\x1B', "\\x1b"},
+    {'\x7F', "\\x7F"},
+    {'\xFF', "\\xff"},
+    {'\x82', "\xC3\xA9"},
+    {'\x9C', "\xC2\xA3"},
+    {'\xE1', "\xC3\x9F"},
+    {'\x01', "\xE2\x98\xBA"},
+    {'\xB0', "\xE2\x96\x91"},
+    {'\xFF', "\xC2\xA0"},
+    {'\x94', "\xC3\xB6"},
+    {'\xE0', "\xCE\xB1"},
+};
+
+// Any bytes, each as \xhh: the present value of a name.
+std::string AllHex(const std::string& bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string text;
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      text += "\\\\";
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      text += c;
-    } else {
-      text += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
-    }
+    text += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
   }
   return text;
+}
+
+// A whole number as spreadsheets and data tools write one.
+std::string NumberAs(int form, int value) {
+  const std::string digits = std::to_string(value);
+  switch (form) {
+    case 0:
+      return (value >= 0 ? "+" : "") + digits;
+    case 1:
+      return " " + digits + " ";
+    case 2:
+      return digits + ".0";
+    default:
+      return digits;
+  }
 }
 
 std::string Quoted(const std::string& cell) {
@@ -176,30 +211,33 @@ class RandomApply {
     if (kind < 8) return "";
     if (IsName(column)) {
       const auto width = static_cast<std::size_t>(EditorModel::NameWidth(column.box));
-      if (kind < 10) return Escaped(file_.substr(at, width));
+      if (kind < 10) return AllHex(file_.substr(at, width));
       std::string bytes;
+      std::string cell;
       const std::size_t length = kind == 19 ? width + 1 : 1 + dice_.Below(static_cast<int>(width));
       for (std::size_t i = 0; i < length; ++i) {
-        bytes += static_cast<char>(dice_.OneIn(3) ? dice_.Below(256) : dice_.Between(0x20, 0x7E));
+        const Encoding& encoding = kEncodings[dice_.Below(static_cast<int>(std::size(kEncodings)))];
+        bytes += encoding.byte;
+        cell += encoding.cell;
       }
       if (length > width) {
         valid_ = false;
       } else {
         Expect(at, bytes + std::string(width - length, ' '));
       }
-      return Escaped(bytes);
+      return cell;
     }
     const int present = Present(at);
-    if (kind < 10) return std::to_string(present);
-    const Range range = RangeOf(column);
+    if (kind < 10) return NumberAs(dice_.Below(4), present);
     if (kind == 19) {
-      const int outside = dice_.OneIn(2) ? range.low - 1 : range.high + 1;
-      if (outside != present) valid_ = false;
-      return dice_.OneIn(4) ? std::to_string(present) + ".0" : std::to_string(outside);
+      valid_ = false;
+      if (dice_.OneIn(4)) return std::to_string(present) + ".5";
+      return std::to_string(dice_.OneIn(2) ? kLowest - 1 : kHighest + 1);
     }
-    const int value = dice_.Between(range.low, range.high);
+    const int value =
+        dice_.OneIn(8) ? (dice_.OneIn(2) ? kLowest : kHighest) : dice_.Between(kLowest, kHighest);
     Expect(at, {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)});
-    return std::to_string(value);
+    return NumberAs(dice_.Below(4), value);
   }
 
   Dice dice_;

@@ -48,11 +48,8 @@ bool KeepsTheRules(const ship::FieldChange& change) {
     return false;
   }
   if (change.after.is_text) return change.after.bytes.size() == ship::TextWidth(column);
-  const ship::NumberRange range = column.kind == ship::ColumnKind::ShipField ? ship::kShipValueRange
-                                  : column.slot_field == ship::SlotField::ProjCount
-                                      ? ship::kProjCountRange
-                                      : ship::kAxisRange;
-  return change.after.number >= range.low && change.after.number <= range.high;
+  return change.after.number >= ship::kNumberRange.low &&
+         change.after.number <= ship::kNumberRange.high;
 }
 
 }  // namespace

@@ -186,14 +186,15 @@ TEST(ModFiles, ApplyListsEveryProblemAndWritesNothing) {
   folder.Write("mod.csv",
                "Ship,Hull,Armour\r\n"
                "3,200,\r\n"
-               "4,0,\r\n"
+               "4,40000,\r\n"
                "3,1.5,\r\n");
   const tests::ProgramRun run = Editor(folder, {"--apply", "mod.csv"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "tolvek-ship-editor: mod.csv line 1, column 3: unknown column \"Armour\"\n"
-            "tolvek-ship-editor: mod.csv line 3, column 2: Hull: 0 is outside 1..31999\n"
+            "tolvek-ship-editor: mod.csv line 3, column 2: Hull: \"40000\" is outside "
+            "-32768..32767\n"
             "tolvek-ship-editor: mod.csv line 4, column 1: ship 3 has a row already, on line 2\n"
             "tolvek-ship-editor: 3 problems in mod.csv; FLIGHT.OVL was not changed\n");
   EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), sample), "");

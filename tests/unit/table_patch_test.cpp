@@ -71,6 +71,30 @@ TEST(ReadPatch, TakesTheCellsThatDifferInAnyOrderOfRowsAndColumns) {
       {"Release,Ship,ListText,Hull\nV1.1a,3,ZOR Fighter,200\n", "3 Hull 200;"},
       {"Ship,Hull\n3,200", "3 Hull 200;"},  // no line end at the end
       {"Ship,Hull\r\n3,200\r", "3 Hull 200;"},
+      // Every value a field can hold, those the editor's range rule replaces included.
+      {"Ship,Hull,Speed,RearShield,Slot0.ProjCount,Slot1.ProjCount\n3,0,32767,-32768,-1,256\n",
+       "3 Hull 0;3 Speed 32767;3 RearShield -32768;3 Slot0.ProjCount -1;3 Slot1.ProjCount 256;"},
+      // Whole numbers as data tools write them, in the Ship column too.
+      {"Ship,Hull,Speed,FwdShield,RearShield,EnginePower\n3.0,+1200, 1200 ,1200.0,1.2e3,12E+2\n",
+       "3 Hull 1200;3 Speed 1200;3 FwdShield 1200;3 RearShield 1200;3 EnginePower 1200;"},
+      {"Ship,Hull,Speed\n 3 ,-0,120000e-2\n", "3 Hull 0;3 Speed 1200;"},
+      // The separator the header uses; a lone CR as the line end of old Macs.
+      {"Ship;Hull;LongName\n3;200;\"A;B\"\n4;;A,B\n",
+       "3 Hull 200;3 LongName \"A;B" + std::string(21, ' ') + "\";4 LongName \"A,B" +
+           std::string(21, ' ') + "\";"},
+      {"Ship\tHull\r\n3\t200\r\n", "3 Hull 200;"},
+      {"Ship,Hull\r3,200\r4,300\r", "3 Hull 200;4 Hull 300;"},
+      // UTF-16 of either order, with its mark or, ASCII first, without.
+      {"\xFF\xFES\0h\0i\0p\0,\0H\0u\0l\0l\0\n\0003\0,\0002\0000\0000\0"s, "3 Hull 200;"},
+      {"\xFE\xFF\0S\0h\0i\0p\0,\0H\0u\0l\0l\0\n\0003\0,\0002\0000\0000"s, "3 Hull 200;"},
+      {"S\0h\0i\0p\0,\0H\0u\0l\0l\0\n\0003\0,\0002\0000\0000\0"s, "3 Hull 200;"},
+      // Names typed in a spreadsheet: the code page 437 bytes of their characters.
+      {"Ship,ShortName,LongName,CPFileName\n3,\xC3\xA4\xC3\xB6\xC3\xBC,\xC3\x9F \xC2\xA3 \xC3\xB1 "
+       "\xE2\x98\xBA,\\xab\n",
+       "3 ShortName \"\\x84\\x94\\x81\";3 LongName \"\\xE1 \\x9C \\xA4 \\x01" +
+           std::string(17, ' ') + "\";3 CPFileName \"\\xAB    \";"},
+      // Columns without a name of pandas' row numbers, or of a spreadsheet's empty cells.
+      {",Ship,Hull,\n0,3,200,\n1,4,,\n", "3 Hull 200;"},
   };
   for (const Case& c : cases) {
     const ship::Patch patch = ship::ReadPatch(c.csv, kPresent);
@@ -87,6 +111,10 @@ TEST(ReadPatch, ListsEveryProblemWithItsLineAndColumnAndChangesNothing) {
   const Case cases[] = {
       {"", "1:0 no header line;"},
       {"Ship,Armour\n3,1\n", "1:2 unknown column \"Armour\";"},
+      {"Ship,Hul,SpeeD,Slot0.XAxes\n",
+       "1:2 unknown column \"Hul\"; did you mean \"Hull\"?;"
+       "1:3 unknown column \"SpeeD\"; did you mean \"Speed\"?;"
+       "1:4 unknown column \"Slot0.XAxes\"; did you mean \"Slot0.XAxis\"?;"},
       {"Ship,Hull,Hull\n3,1,2\n", "1:3 column \"Hull\" again (first in column 2);"},
       {"Hull\n200\n", "1:0 no Ship column, which names the ship of each row;"},
       {"Ship,Hull\n17,1\n-1,1\nx,1\n,1\n",
@@ -100,21 +128,39 @@ TEST(ReadPatch, ListsEveryProblemWithItsLineAndColumnAndChangesNothing) {
       {"Ship,ShortName\n3,\"AB\n", "2:2 a quote that is never closed;"},
       {"Ship,ShortName\n3,A\"B\n", "2:2 a quote inside a cell that does not begin with one;"},
       {"Ship,ShortName\n3,\"AB\"C\n", "2:2 text after the closing quote;"},
-      // Values the editor's forms would not keep as they are.
-      {"Ship,Hull,Speed,EnginePower\n3,0,32000,1.5\n",
-       "2:2 Hull: 0 is outside 1..31999;2:3 Speed: 32000 is outside 1..31999;"
-       "2:4 EnginePower: \"1.5\" is not a whole number;"},
-      {"Ship,Slot0.XAxis,Slot1.ProjCount,Slot2.ProjCount\n3,32768,256,-1\n",
-       "2:2 Slot0.XAxis: 32768 is outside -32768..32767;"
-       "2:3 Slot1.ProjCount: 256 is outside 0..255;2:4 Slot2.ProjCount: -1 is outside 0..255;"},
-      {"Ship,Hull,FwdShield,RearShield\n3, 5,+5,&H10\n",
-       "2:2 Hull: \" 5\" is not a whole number;2:3 FwdShield: \"+5\" is not a whole number;"
-       "2:4 RearShield: \"&H10\" is not a whole number;"},
-      {"Ship,ShortName,LongName,CPFileName\n3,ABCD,\\q,\xC3\xA9\n",
+      // Values no field can hold.
+      {"Ship,Hull,Speed,EnginePower,FwdShield\n3,32768,-32769,1.5,1e5\n",
+       "2:2 Hull: \"32768\" is outside -32768..32767;2:3 Speed: \"-32769\" is outside "
+       "-32768..32767;"
+       "2:4 EnginePower: \"1.5\" is not a whole number;2:5 FwdShield: \"1e5\" is outside "
+       "-32768..32767;"},
+      {"Ship,Slot0.XAxis,Slot1.ProjCount,Slot2.ProjCount\n3,1e999999999,77.5,1.25e1\n",
+       "2:2 Slot0.XAxis: \"1e999999999\" is outside -32768..32767;"
+       "2:3 Slot1.ProjCount: \"77.5\" is not a whole number;"
+       "2:4 Slot2.ProjCount: \"1.25e1\" is not a whole number;"},
+      {"Ship,Hull,FwdShield,RearShield,Speed\n3,+-5,&H10,1e,.\n",
+       "2:2 Hull: \"+-5\" is not a whole number;2:3 FwdShield: \"&H10\" is not a whole number;"
+       "2:4 RearShield: \"1e\" is not a whole number;2:5 Speed: \".\" is not a whole number;"},
+      // Thousands separators of every locale, with or without decimals after them.
+      {"Ship;Hull;Speed;FwdShield;RearShield;EnginePower\n3;1,200;1.200;1 "
+       "200;1\xC2\xA0"
+       "200;12,345.0\n",
+       "2:2 Hull: \"1,200\": remove the thousands separator;"
+       "2:3 Speed: \"1.200\": remove the thousands separator;"
+       "2:4 FwdShield: \"1 200\": remove the thousands separator;"
+       "2:5 RearShield: \"1\xC2\xA0"
+       "200\": remove the thousands separator;"
+       "2:6 EnginePower: \"12,345.0\": remove the thousands separator;"},
+      {"Ship,ShortName,LongName,CPFileName\n3,ABCD,\\q,\xE2\x82\xAC\n",
        "2:2 ShortName: \"ABCD\" is 4 characters long; the field holds 3;"
        "2:3 LongName: \"\\q\" holds a backslash that starts neither \\\\ nor \\xHH;"
-       "2:4 CPFileName: \"\xC3\xA9\" holds a character outside printable ASCII; write its byte as "
-       "\\xHH;"},
+       "2:4 CPFileName: \"\xE2\x82\xAC\" holds \"\xE2\x82\xAC\" (U+20AC), a character that code "
+       "page 437 has not; write its byte as \\xHH;"},
+      {"\xFF\xFES\0h\0i\0p\0,\0S\0h\0o\0r\0t\0N\0a\0m\0e\0\n\0003\0,\0\xE4\0\x3D\xD8\x00\xDE"s,
+       "2:2 ShortName: \"\xC3\xA4\xF0\x9F\x98\x80\" holds \"\xF0\x9F\x98\x80\" (U+1F600), a "
+       "character that code page 437 has not; write its byte as \\xHH;"},
+      {"Ship,ShortName\n3,A\tB\n",
+       "2:2 ShortName: \"A\\x09B\" holds a control character; write its byte as \\xHH;"},
       {"Ship,ShortName\n3,\\x4\n",
        "2:2 ShortName: \"\\x4\" holds a backslash that starts neither \\\\ nor \\xHH;"},
       {"Release,Ship,ListText\nV2.0,3,Tug\n",
@@ -123,19 +169,68 @@ TEST(ReadPatch, ListsEveryProblemWithItsLineAndColumnAndChangesNothing) {
        "changed;"},
       // Control characters of a cell are shown escaped, never sent to the terminal as they are.
       {"Ship,Hull,ShortName\n3,2\x1b]0;x\x07\x7f\xc2\x9b"
-       "6m,A\xc2\xa0\n"s,
+       "6m,A\xc2\x85\n"s,
        "2:2 Hull: \"2\\x1B]0;x\\x07\\x7F\\xC2\\x9B6m\" is not a whole number;"
-       "2:3 ShortName: \"A\xc2\xa0\" holds a character outside printable ASCII; write its byte "
-       "as \\xHH;"},
+       "2:3 ShortName: \"A\\xC2\\x85\" holds a control character; write its byte as \\xHH;"},
       {"Ship,Hull\n3,2\0\n"s, "2:2 Hull: \"2\\x00\" is not a whole number;"},
       // Good cells beside bad ones are not taken either.
-      {"Ship,Hull\n3,200\n4,0\n", "3:2 Hull: 0 is outside 1..31999;"},
+      {"Ship,Hull\n3,200\n4,40000\n", "3:2 Hull: \"40000\" is outside -32768..32767;"},
+      // Text that is not UTF-8: one problem, where the first byte is, and the way out.
+      {"Ship,LongName\n3,Caf\xE9\n4,Na\xEFve\n",
+       "2:0 byte 6 of the line, \\xE9, is not UTF-8 (a Windows code page?); save the file as "
+       "\"CSV UTF-8\";"},
+      {"Ship,LongName\r\n3,ok\r\n\"a\r\nb\xC3\",4\r\n",
+       "4:0 byte 2 of the line, \\xC3, is not UTF-8 (a Windows code page?); save the file as "
+       "\"CSV UTF-8\";"},
+      {"\xFF\xFES\0h\0i\0p\0\n"s,
+       "1:0 an odd number of bytes in UTF-16 text; save the file as \"CSV UTF-8\";"},
+      {"\xFF\xFES\0h\0i\0p\0\n\0\x00\xDC"s,
+       "2:0 a lone low surrogate U+DC00 in UTF-16 text; save the file as \"CSV UTF-8\";"},
+      // A header that cannot be read is the one problem: the next line is not taken for it.
+      {"Ship,\"Hull\" x\n3,1\n4,2\n", "1:2 text after the closing quote;"},
+      {"\n\nShip,\"Hull\n", "3:2 a quote that is never closed;"},
+      // Two separators: in the header, or the rows' other than the header's, told once.
+      {"Ship;Hull,Speed\n3;1,2\n",
+       "1:0 the header separates its names by both \";\" and \",\"; save with one separator;"},
+      {"Ship;Hull\n3,200\n4,300\n5;\n",
+       "2:0 the cells are separated by \",\", the header's by \";\"; save the file with one "
+       "separator;"},
+      {"Ship\tHull\n3;200\n",
+       "2:0 the cells are separated by \";\", the header's by a tab; save the file with one "
+       "separator;"},
+      // A column without a name that holds anything else than row numbers.
+      {",Ship,Hull\n0,3,200\nx,4,300\n2,5,\ny,6,\n",
+       "3:1 \"x\" in a column without a name; name the column, or remove it;"},
   };
   for (const Case& c : cases) {
     const ship::Patch patch = ship::ReadPatch(c.csv, kPresent);
     EXPECT_EQ(Problems(patch), c.problems) << c.csv;
     EXPECT_EQ(Changes(patch), "") << c.csv;
   }
+}
+
+// A cell is quoted in a problem only up to 60 characters: a shared file's 50 MB cell is not
+// echoed whole. What is cut is counted in characters, not bytes, and never splits one.
+TEST(ReadPatch, AProblemQuotesALongCellOnlyInPart) {
+  const std::string long_cell = "\xC3\xA9" + std::string(70, 'x') + "\xC3\xA9";
+  const ship::Patch patch = ship::ReadPatch("Ship,Hull\n3," + long_cell + "\n", kPresent);
+  EXPECT_EQ(Problems(patch), "2:2 Hull: \"\xC3\xA9" + std::string(59, 'x') +
+                                 "\xE2\x80\xA6\" is not a whole number;");
+}
+
+TEST(ReadPatch, TellsWhatItPassesOverAndTheReleasesNamed) {
+  const ship::Patch patch =
+      ship::ReadPatch(",Release,Ship,Hull,,\n0,V1.1,3,200,,\n1,V1.0,4,,,\n2,V1.1,5,,,\n", kPresent);
+  EXPECT_EQ(Problems(patch), "");
+  EXPECT_EQ(patch.notes,
+            std::vector<std::string>{
+                "columns 1, 5, 6 have no name and hold only row numbers or nothing: passed over"});
+  EXPECT_EQ(patch.releases, (std::vector<Release>{Release::V1_1, Release::V1_0}));
+  const ship::Patch one = ship::ReadPatch("Ship,Hull,\n3,200,\n", kPresent);
+  EXPECT_EQ(one.notes,
+            std::vector<std::string>{
+                "column 3 has no name and holds only row numbers or nothing: passed over"});
+  EXPECT_TRUE(one.releases.empty());
 }
 
 TEST(ReadPatch, AValueOutsideTheRulesIsKeptWhereItIsThePresentOne) {

@@ -1,0 +1,193 @@
+#include "ship/cell_text.h"
+
+#include <array>
+
+#include "runtime/base/cp437.h"
+#include "runtime/base/utf8.h"
+
+namespace ship {
+
+namespace {
+
+using Kind = NumberCell::Kind;
+
+// Beyond this a value is only known to lie outside every field's range.
+constexpr std::size_t kMostDigits = 12;
+constexpr std::int64_t kFarOutside = std::int64_t{1} << 48;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::size_t DigitsFrom(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && IsDigit(text[end])) ++end;
+  return end - at;
+}
+
+// The separators of thousands in the numbers of spreadsheets' locales: no-break spaces too.
+constexpr std::array<std::string_view, 5> kThousands = {",", ".", " ", "\xC2\xA0", "\xE2\x80\xAF"};
+
+// "1,200", "12.345.678", "1 200,5": digit groups of three after a first of one to three.
+bool HasThousandsSeparator(std::string_view text) {
+  const std::size_t first = DigitsFrom(text, 0);
+  if (first == 0 || first > 3 || text[0] == '0') return false;
+  for (const std::string_view separator : kThousands) {
+    std::size_t at = first;
+    int groups = 0;
+    while (text.substr(at).starts_with(separator) && DigitsFrom(text, at + separator.size()) == 3) {
+      at += separator.size() + 3;
+      ++groups;
+    }
+    if (groups == 0) continue;
+    if (at == text.size()) return true;
+    const char decimal = text[at];
+    if ((decimal == '.' || decimal == ',') && separator != std::string_view(&decimal, 1) &&
+        DigitsFrom(text, at + 1) == text.size() - at - 1) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (text.starts_with(' ')) text.remove_prefix(1);
+  while (text.ends_with(' ')) text.remove_suffix(1);
+  return text;
+}
+
+// digits[.digits][e[+-]digits], whole or not.
+NumberCell Decimal(std::string_view text, bool negative) {
+  std::size_t at = 0;
+  const std::size_t whole_digits = DigitsFrom(text, at);
+  std::string digits(text.substr(at, whole_digits));
+  at += whole_digits;
+  std::size_t fraction_digits = 0;
+  if (at < text.size() && text[at] == '.') {
+    fraction_digits = DigitsFrom(text, at + 1);
+    digits += text.substr(at + 1, fraction_digits);
+    at += 1 + fraction_digits;
+  }
+  if (digits.empty()) return {};
+  std::int64_t exponent = 0;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    const bool down = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+    const std::size_t exponent_digits = DigitsFrom(text, at);
+    if (exponent_digits == 0) return {};
+    for (std::size_t i = 0; i < exponent_digits; ++i) {
+      exponent = std::min<std::int64_t>(exponent * 10 + (text[at + i] - '0'), 1'000'000);
+    }
+    at += exponent_digits;
+    if (down) exponent = -exponent;
+  }
+  if (at != text.size()) return {};
+
+  // The value is digits times ten to the power of `shift`.
+  std::int64_t shift = exponent - static_cast<std::int64_t>(fraction_digits);
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return {Kind::Whole, 0};
+  digits.erase(0, first);
+  while (shift < 0 && digits.ends_with('0')) {
+    digits.pop_back();
+    ++shift;
+  }
+  if (shift < 0) return {Kind::NotWhole};
+  std::int64_t value = kFarOutside;
+  if (static_cast<std::int64_t>(digits.size()) + shift <= static_cast<std::int64_t>(kMostDigits)) {
+    value = 0;
+    for (const char c : digits) value = value * 10 + (c - '0');
+    for (std::int64_t i = 0; i < shift; ++i) value *= 10;
+  }
+  return {Kind::Whole, negative ? -value : value};
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool IsControl(char32_t code_point) {
+  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
+}
+
+}  // namespace
+
+std::string HexOf(unsigned value, int digits) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += kHex[(value >> shift) & 0xF];
+  return text;
+}
+
+NumberCell ReadNumber(std::string_view cell) {
+  std::string_view text = Trimmed(cell);
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  if (HasThousandsSeparator(text)) return {Kind::ThousandsSeparator};
+  return Decimal(text, negative);
+}
+
+NameCell ReadName(std::string_view cell) {
+  NameCell out;
+  for (std::size_t i = 0; i < cell.size();) {
+    if (cell[i] == '\\') {
+      if (cell.substr(i).starts_with("\\\\")) {
+        out.bytes += '\\';
+        i += 2;
+        continue;
+      }
+      const int high = i + 3 < cell.size() && cell[i + 1] == 'x' ? HexDigit(cell[i + 2]) : -1;
+      const int low = high >= 0 ? HexDigit(cell[i + 3]) : -1;
+      if (low < 0) {
+        out.problem = "a backslash that starts neither \\\\ nor \\xHH";
+        return out;
+      }
+      out.bytes += static_cast<char>(high * 16 + low);
+      i += 4;
+      continue;
+    }
+    const rt::Utf8Step step = rt::DecodeUtf8(cell.substr(i));
+    const std::string_view character = cell.substr(i, step.length);
+    if (step.status != rt::Utf8Step::Status::Complete || IsControl(step.code_point)) {
+      out.problem = "a control character; write its byte as \\xHH";
+      return out;
+    }
+    const auto byte = rt::UnicodeToCp437(step.code_point);
+    if (!byte) {
+      out.problem = Quote(character) + " (U+" +
+                    HexOf(step.code_point, step.code_point > 0xFFFF ? 5 : 4) +
+                    "), a character that code page 437 has not; write its byte as \\xHH";
+      return out;
+    }
+    out.bytes += static_cast<char>(*byte);
+    i += step.length;
+  }
+  return out;
+}
+
+std::string Quote(std::string_view cell) {
+  std::string out = "\"";
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < cell.size(); ++characters) {
+    if (characters == kQuotedCharacters) return out + "\xE2\x80\xA6\"";
+    const rt::Utf8Step step = rt::DecodeUtf8(cell.substr(i));
+    if (step.status == rt::Utf8Step::Status::Complete && !IsControl(step.code_point)) {
+      out += cell.substr(i, step.length);
+      i += step.length;
+      continue;
+    }
+    // A control character's bytes, or the one byte that no character starts with.
+    const std::size_t length = step.status == rt::Utf8Step::Status::Complete ? step.length : 1;
+    for (std::size_t j = i; j < i + length; ++j) {
+      out += "\\x" + HexOf(static_cast<unsigned char>(cell[j]), 2);
+    }
+    i += length;
+  }
+  return out + "\"";
+}
+
+}  // namespace ship
