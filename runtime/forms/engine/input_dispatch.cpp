@@ -101,8 +101,11 @@ void InputDispatch::HandleKey(const KeyEvent& key) {
       return;
   }
   if (menu_.open()) {
-    RunMenuCommand(menu_.OnKey(key));
-    return;
+    const MenuCommand command = menu_.OnKey(key);
+    if (command.kind != MenuCommand::Kind::LetGo) {
+      RunMenuCommand(command);
+      return;
+    }
   }
   if (stack_.shown().empty()) return;
   const std::shared_ptr<Form> form = stack_.shown().back();
@@ -188,6 +191,7 @@ void InputDispatch::ClickButtonWhere(const std::shared_ptr<Form>& form, bool Swi
 void InputDispatch::RunMenuCommand(const MenuCommand& command) {
   switch (command.kind) {
     case MenuCommand::Kind::None:
+    case MenuCommand::Kind::LetGo:
       return;
     case MenuCommand::Kind::Click:
       actions_.RunEventProcedure(command.form->design(), command.place, Event::Click);
