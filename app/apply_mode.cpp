@@ -1,108 +1,80 @@
-#include <algorithm>
 #include <string>
 
+#include "app/mod_inputs.h"
 #include "app/modes.h"
 #include "app/output.h"
-#include "app/overlay_lookup.h"
-#include "runtime/base/files.h"
-#include "runtime/base/runtime_error.h"
-#include "ship/overlay_file.h"
-#include "ship/overlay_save.h"
-#include "ship/table_patch.h"
+#include "app/table_write.h"
+#include "ship/table_columns.h"
 
 namespace app {
 
 namespace {
 
-std::string ReadWhole(const std::string& path) {
-  rt::FileTable files;
-  const int number = files.NextFileNumber();
-  files.OpenReadOnly(path, number);
-  std::string bytes = files.ReadAt(number, 1, static_cast<std::size_t>(files.Size(number)));
-  files.CloseAllFiles();
-  return bytes;
-}
+// The changes as lines, each one whose field already differs from the backup's (another mod or
+// the editor changed it) marked with the backup's value; and those marked, as "ship 3 Hull".
+struct ChangeReport {
+  std::string lines;
+  std::vector<std::string> marked;
+};
 
-// Writes the table through the editor's save path: a backup first unless refused, only the
-// fields' bytes, all or nothing. `read` is what the file's fields held when the patch was read,
-// so that a change by another program since is refused. True when it is written.
-bool Save(const CommandLine& line, const std::string& path, ship::Release release,
-          const ship::ShipTable& table, const ship::ShipTable& read) {
-  rt::FileTable files;
-  try {
-    if (ship::SaveOverlay(files, path, release, table, read, {.backup = !line.no_backup}).saved) {
-      return true;
+ChangeReport Report(const std::vector<ship::FieldChange>& changes,
+                    const std::optional<ship::ShipTable>& backup) {
+  ChangeReport report;
+  for (const ship::FieldChange& change : changes) {
+    report.lines += ChangeLine(change);
+    const ship::Column& column = ship::TableColumns()[change.column];
+    if (backup) {
+      const ship::FieldValue base = ship::ValueOf(*backup, change.ship, column);
+      if (base != change.before) {
+        report.lines += " [changed before; the backup holds " + ship::ValueText(base) + "]";
+        report.marked.push_back("ship " + std::to_string(change.ship) + " " + column.name);
+      }
     }
-    Complain(path + " was changed by another program while it was read; nothing was written");
-  } catch (const ship::SaveFailure& failure) {
-    std::string words = failure.what();
-    std::replace(words.begin(), words.end(), '\r', ';');
-    Complain(words + "; " + path +
-             (failure.FileUnchanged() ? " was not changed" : " may be partly written"));
+    report.lines += "\n";
   }
-  return false;
+  return report;
 }
 
-std::string ChangeLine(const ship::FieldChange& change) {
-  return "ship " + std::to_string(change.ship) + " (" +
-         std::string(ship::kShipListTexts[change.ship]) + ") " +
-         ship::TableColumns()[change.column].name + ": " + ship::ValueText(change.before) + " -> " +
-         ship::ValueText(change.after) + "\n";
+std::string MarkedLine(const ChangeReport& report, std::size_t changes, bool dry_run) {
+  if (report.marked.empty()) return "";
+  std::string cells;
+  for (const std::string& cell : report.marked) cells += (cells.empty() ? "" : ", ") + cell;
+  return std::to_string(report.marked.size()) + " of the " + FieldCount(changes) +
+         (dry_run ? " that would change" : " changed") + " had been changed before: " + cells +
+         "\n";
 }
 
 }  // namespace
 
 int Apply(const CommandLine& line) {
-  const OverlayPlace place = FindOverlay(line.path);
-  std::string csv;
-  ship::OverlayContents overlay;
-  try {
-    csv = ReadWhole(line.patch);
-  } catch (const rt::RuntimeError& error) {
-    Complain(line.patch + ": " + error.what());
+  const std::optional<ModInputs> inputs = ReadModInputs(line);
+  if (!inputs) return 1;
+  if (inputs->not_backup && !line.no_backup) {
+    Complain(NotBackupLine(*inputs) +
+             "; nothing was written. Move it away, and the first change "
+             "makes a new one; or apply with --no-backup");
     return 1;
   }
-  try {
-    overlay = ship::ReadOverlay(place.path);
-  } catch (const rt::RuntimeError& error) {
-    Complain(place.path + ": " + error.what() + "; nothing was written");
-    return 1;
-  }
-  if (overlay.entries < ship::flight_ovl::kShips) {
-    Complain(place.path + " ends inside its ship table (" +
-             ship::ShipsBeyondTheEnd(overlay.entries) + "); nothing was written");
-    return 1;
-  }
+  const std::optional<ship::Patch> patch = ReadMod(*inputs, inputs->overlay.table);
+  if (!patch) return 1;
 
-  const ship::Patch patch = ship::ReadPatch(csv, overlay.table);
-  for (const ship::PatchProblem& problem : patch.problems) {
-    Complain(line.patch + " line " + std::to_string(problem.line) +
-             (problem.column > 0 ? ", column " + std::to_string(problem.column) : "") + ": " +
-             problem.message);
-  }
-  if (!patch.problems.empty()) {
-    Complain(std::to_string(patch.problems.size()) + " problem" +
-             (patch.problems.size() == 1 ? "" : "s") + " in " + line.patch + "; " + place.path +
-             " was not changed");
-    return 1;
-  }
-
-  std::string report;
-  for (const ship::FieldChange& change : patch.changes) report += ChangeLine(change);
-  const std::string count =
-      std::to_string(patch.changes.size()) + " field" + (patch.changes.size() == 1 ? "" : "s");
-  if (patch.changes.empty()) {
-    report = place.path + " already holds every value of " + line.patch + "; nothing was written\n";
+  const std::string& path = inputs->place.path;
+  const ChangeReport changes = Report(patch->changes, inputs->backup);
+  std::string report = changes.lines;
+  const std::string count = FieldCount(patch->changes.size());
+  if (patch->changes.empty()) {
+    report =
+        path + " already holds every value of " + inputs->patch_name + "; nothing was written\n";
   } else if (line.dry_run) {
     report += count + " would change; nothing was written (--dry-run)\n";
   } else {
-    if (!Save(line, place.path, overlay.release, ship::Applied(overlay.table, patch.changes),
-              overlay.table)) {
+    if (!SaveTable(line, path, inputs->overlay.release,
+                   ship::Applied(inputs->overlay.table, patch->changes), inputs->overlay.table)) {
       return 1;
     }
-    report += count + " of " + place.path + " changed\n";
+    report += count + " of " + path + " changed\n";
   }
-  return Print(report);
+  return Print(report + MarkedLine(changes, patch->changes.size(), line.dry_run));
 }
 
 }  // namespace app

@@ -16,9 +16,13 @@ struct ModeOption {
 };
 
 constexpr ModeOption kModes[] = {
-    {"", Mode::Edit, 0, 1},       {"--dump", Mode::Dump, 0, 1},
-    {"--diff", Mode::Diff, 2, 2}, {"--apply", Mode::Apply, 1, 2},
-    {"--help", Mode::Help, 0, 0}, {"--version", Mode::Version, 0, 0},
+    {"", Mode::Edit, 0, 1},
+    {"--dump", Mode::Dump, 0, 1},
+    {"--diff", Mode::Diff, 2, 2},
+    {"--apply", Mode::Apply, 1, 2},
+    {"--revert", Mode::Revert, 1, 2},
+    {"--help", Mode::Help, 0, 0},
+    {"--version", Mode::Version, 0, 0},
 };
 
 constexpr unsigned Modes(std::initializer_list<Mode> modes) {
@@ -35,7 +39,7 @@ struct Flag {
 };
 
 constexpr Flag kFlags[] = {
-    {"--dry-run", &CommandLine::dry_run, Modes({Mode::Apply})},
+    {"--dry-run", &CommandLine::dry_run, Modes({Mode::Apply, Mode::Revert})},
     {"--no-backup", &CommandLine::no_backup, Modes({Mode::Edit, Mode::Apply})},
     {"--no-mouse", &CommandLine::no_mouse, Modes({Mode::Edit})},
 };
@@ -51,6 +55,7 @@ void TakeOperands(CommandLine& line, const std::vector<std::string>& operands) {
       line.after = operands[1];
       break;
     case Mode::Apply:
+    case Mode::Revert:
       line.patch = operands[0];
       if (operands.size() > 1) line.path = operands[1];
       break;

@@ -10,15 +10,15 @@
 // The command line: what the program is asked to do, read from its arguments alone.
 namespace app {
 
-enum class Mode : std::uint8_t { Edit, Dump, Diff, Apply, Help, Version };
+enum class Mode : std::uint8_t { Edit, Dump, Diff, Apply, Revert, Help, Version };
 
 struct CommandLine {
   Mode mode = Mode::Edit;
-  std::optional<std::string> path;  // Edit, Dump, Apply: the game's folder or file, if given
-  std::string patch;                // Apply: the CSV to apply
+  std::optional<std::string> path;  // Edit, Dump, Apply, Revert: the game's folder or file
+  std::string patch;                // Apply, Revert: the CSV, or "-" for standard input
   std::string before;               // Diff
   std::string after;                // Diff
-  bool dry_run = false;             // Apply: tell the changes, write nothing
+  bool dry_run = false;             // Apply, Revert: tell the changes, write nothing
   bool no_backup = false;           // Edit, Apply: no copy of the file before it is first written
   bool no_mouse = false;            // Edit: the mouse left to the terminal
 
@@ -39,14 +39,18 @@ inline constexpr std::string_view kUsage =
     "       tolvek-ship-editor --dump [PATH]\n"
     "       tolvek-ship-editor --diff BEFORE AFTER\n"
     "       tolvek-ship-editor --apply CSV [PATH] [--dry-run] [--no-backup]\n"
+    "       tolvek-ship-editor --revert CSV [PATH] [--dry-run]\n"
     "       tolvek-ship-editor --help | --version\n"
     "Edits the table of ship types in the game's FLIGHT.OVL. PATH is the game's\n"
     "folder, in which FLIGHT.OVL is found whatever the case of its name, or the file\n"
     "itself under any name; without PATH, FLIGHT.OVL in the current folder.\n"
     "  --dump       print the table as CSV; the file is only read\n"
     "  --diff       print as CSV the fields that differ (exit 1 if any do, else 0)\n"
-    "  --apply      set the fields that a CSV of --dump or --diff gives\n"
-    "  --dry-run    with --apply: print what would change, and write nothing\n"
+    "  --apply      set the fields that a CSV of --dump or --diff gives; CSV - reads\n"
+    "               it from standard input\n"
+    "  --revert     take a mod off: put back the backup's value of each field that\n"
+    "               still holds the CSV's value (needs PATH's backup, .orig added)\n"
+    "  --dry-run    with --apply, --revert: print what would change, write nothing\n"
     "  --no-backup  save without first copying the file to its name with .orig added\n"
     "  --no-mouse   leave the mouse to the terminal, for selecting text\n"
     "  --help       print this help\n"

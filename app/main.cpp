@@ -23,6 +23,8 @@ int Run(const app::CommandLine& line) {
       return app::Diff(line);
     case app::Mode::Apply:
       return app::Apply(line);
+    case app::Mode::Revert:
+      return app::Revert(line);
     case app::Mode::Help:
       return app::Print(app::kUsage);
     case app::Mode::Version:

@@ -10,5 +10,6 @@ int Dump(const CommandLine& line);
 // 0 when the tables are equal, 1 when they differ, 2 on an error.
 int Diff(const CommandLine& line);
 int Apply(const CommandLine& line);
+int Revert(const CommandLine& line);
 
 }  // namespace app

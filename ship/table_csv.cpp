@@ -87,6 +87,7 @@ TableDiff DiffToCsv(const ShipTable& before, const ShipTable& after) {
     for (const Column& column : TableColumns()) {
       std::string cell;
       if (column.kind == ColumnKind::Ship) cell = std::to_string(ship);
+      if (column.kind == ColumnKind::ListText) cell = Quoted(kShipListTexts[ship]);
       if (column.IsField()) {
         const FieldValue value = ValueOf(after, ship, column);
         if (value != ValueOf(before, ship, column)) {

@@ -19,8 +19,8 @@ namespace ship {
 std::string TableToCsv(Release release, const ShipTable& table, int ships = flight_ovl::kShips);
 
 // What differs between two tables, field by field, in the form of TableToCsv: the same header,
-// then one row for each ship with a field that differs, holding its ship index and the fields'
-// values in `after`; every other cell is empty.
+// then one row for each ship with a field that differs, holding its ship index, its list text
+// (so that a mod names its ships) and the fields' values in `after`; every other cell is empty.
 struct TableDiff {
   std::string csv;
   int ships = 0;  // the rows written

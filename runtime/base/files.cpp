@@ -1,5 +1,6 @@
 #include "runtime/base/files.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "runtime/base/files_platform.h"
@@ -162,6 +163,18 @@ void FileTable::CloseAllFiles() {
   }
   open_.clear();
   Raise(first_error);
+}
+
+std::optional<std::string> ReadStandardInput(std::size_t most) {
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    std::size_t got = 0;
+    Raise(os::ReadStandardInput(chunk, std::min(sizeof chunk, most + 1 - bytes.size()), got));
+    if (got == 0) return bytes;
+    bytes.append(chunk, got);
+    if (bytes.size() > most) return std::nullopt;
+  }
 }
 
 }  // namespace rt

@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -105,6 +106,10 @@ class FileTable {
 // under it, and an existing file is never replaced. A failure is raised with the words of its
 // cause, and leaves no new file behind.
 bool CopyToNewFile(std::string_view from, std::string_view to);
+// Standard input read to its end, byte for byte; nullopt, having read one byte past `most`, when
+// it holds more. A failed read is raised with the words of its cause.
+std::optional<std::string> ReadStandardInput(std::size_t most);
+
 inline constexpr const char* kSameFileNoCopy = "it is another name of the file itself";
 
 }  // namespace rt

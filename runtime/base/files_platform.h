@@ -37,6 +37,10 @@ std::string AccessFailure(Error error);
 Error Size(Handle file, std::int64_t& size);
 // Up to count bytes at offset (from 0); got is 0 at or past the end of the file.
 Error ReadSome(Handle file, char* bytes, std::size_t count, std::int64_t offset, std::size_t& got);
+// Up to count bytes of standard input, from where it stands, as they come (no text mode); got is 0
+// at its end.
+Error ReadStandardInput(char* bytes, std::size_t count, std::size_t& got);
+
 // Up to count bytes at offset; put is 0 when nothing could be written.
 Error WriteSome(Handle file, const char* bytes, std::size_t count, std::int64_t offset,
                 std::size_t& put);

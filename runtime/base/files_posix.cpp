@@ -167,6 +167,17 @@ Error ReadSome(Handle file, char* bytes, std::size_t count, std::int64_t offset,
   }
 }
 
+Error ReadStandardInput(char* bytes, std::size_t count, std::size_t& got) {
+  while (true) {
+    const ssize_t read = ::read(STDIN_FILENO, bytes, count);
+    if (read >= 0) {
+      got = static_cast<std::size_t>(read);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
 Error WriteSome(Handle file, const char* bytes, std::size_t count, std::int64_t offset,
                 std::size_t& put) {
   while (true) {

@@ -192,6 +192,18 @@ Error ReadSome(Handle file, char* bytes, std::size_t count, std::int64_t offset,
   return 0;
 }
 
+Error ReadStandardInput(char* bytes, std::size_t count, std::size_t& got) {
+  DWORD read = 0;
+  got = 0;
+  if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), bytes,
+                static_cast<DWORD>(std::min(count, kMostAtOnce)), &read, nullptr)) {
+    const DWORD error = GetLastError();
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : static_cast<Error>(error);
+  }
+  got = read;
+  return 0;
+}
+
 Error WriteSome(Handle file, const char* bytes, std::size_t count, std::int64_t offset,
                 std::size_t& put) {
   OVERLAPPED at = At(offset);

@@ -256,7 +256,7 @@ TEST(DiffToCsv, AppliedToBeforeGivesAfter) {
   EXPECT_EQ(none.csv, Header());
 }
 
-TEST(DiffToCsv, FillsOnlyTheShipIndexAndTheChangedCells) {
+TEST(DiffToCsv, FillsOnlyTheShipIndexItsListTextAndTheChangedCells) {
   ship::ShipTable after = kPresent;
   after.records[3].Hull = 1234;
   rt::StoreFixedText(after.records[3].ShortName, "A,B");
@@ -264,8 +264,8 @@ TEST(DiffToCsv, FillsOnlyTheShipIndexAndTheChangedCells) {
   const ship::TableDiff diff = ship::DiffToCsv(kPresent, after);
   EXPECT_EQ(diff.ships, 2);
   // Speed, CPFileName and the 32 slot cells follow Hull; 41 cells follow Ship.
-  EXPECT_EQ(diff.csv, Header() + ",3,,\"A,B\",,,,,1234" + std::string(34, ',') + "\n" + ",16" +
-                          std::string(41, ',') + "9\n");
+  EXPECT_EQ(diff.csv, Header() + ",3,ZOR Fighter,\"A,B\",,,,,1234" + std::string(34, ',') +
+                          "\n" + ",16,Advanced ZOR" + std::string(40, ',') + "9\n");
 }
 
 }  // namespace

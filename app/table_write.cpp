@@ -1,0 +1,40 @@
+#include "app/table_write.h"
+
+#include <algorithm>
+
+#include "app/output.h"
+#include "runtime/base/files.h"
+#include "ship/overlay_save.h"
+#include "ship/table_columns.h"
+
+namespace app {
+
+bool SaveTable(const CommandLine& line, const std::string& path, ship::Release release,
+               const ship::ShipTable& table, const ship::ShipTable& read) {
+  rt::FileTable files;
+  try {
+    if (ship::SaveOverlay(files, path, release, table, read, {.backup = !line.no_backup}).saved) {
+      return true;
+    }
+    Complain(path + " was changed by another program while it was read; nothing was written");
+  } catch (const ship::SaveFailure& failure) {
+    std::string words = failure.what();
+    std::replace(words.begin(), words.end(), '\r', ';');
+    Complain(words + "; " + path +
+             (failure.FileUnchanged() ? " was not changed" : " may be partly written"));
+  }
+  return false;
+}
+
+std::string ChangeLine(const ship::FieldChange& change) {
+  return "ship " + std::to_string(change.ship) + " (" +
+         std::string(ship::kShipListTexts[change.ship]) + ") " +
+         ship::TableColumns()[change.column].name + ": " + ship::ValueText(change.before) + " -> " +
+         ship::ValueText(change.after);
+}
+
+std::string FieldCount(std::size_t count) {
+  return std::to_string(count) + " field" + (count == 1 ? "" : "s");
+}
+
+}  // namespace app

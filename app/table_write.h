@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "app/command_line.h"
+#include "ship/ship_table.h"
+#include "ship/table_patch.h"
+
+// How --apply and --revert write the table and tell each change.
+namespace app {
+
+// Writes the table through the editor's save path: a backup first unless refused, only the
+// fields' bytes, all or nothing. `read` is what the file's fields held when the patch was read,
+// so that a change by another program since is refused. True when it is written; else the
+// cause is told on standard error.
+bool SaveTable(const CommandLine& line, const std::string& path, ship::Release release,
+               const ship::ShipTable& table, const ship::ShipTable& read);
+
+// "ship 3 (ZOR Fighter) Hull: 243 -> 1200", without a line end.
+std::string ChangeLine(const ship::FieldChange& change);
+
+// "1 field", "2 fields".
+std::string FieldCount(std::size_t count);
+
+}  // namespace app
