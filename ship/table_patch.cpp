@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "ship/cell_text.h"
 #include "ship/csv_reader.h"
@@ -39,6 +41,35 @@ std::optional<std::string> NumberProblem(const std::string& text, const NumberCe
            std::to_string(range.high);
   }
   return std::nullopt;
+}
+
+// Tab-separated values as Miller and other TSV writers escape them: \\ for a backslash, \t,
+// \n and \r, and never a quote. A file of them is told by its quotes (none) and its backslashes
+// (each run doubled), which a dump's own \xHH never is.
+bool HasTsvEscapes(std::string_view text) {
+  if (text.find('"') != std::string_view::npos) return false;
+  bool any = false;
+  for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at)) {
+    const std::size_t run = text.find_first_not_of('\\', at);
+    const std::size_t length = (run == std::string_view::npos ? text.size() : run) - at;
+    if (length % 2 != 0) return false;
+    any = true;
+    at += length;
+  }
+  return any;
+}
+
+std::string WithoutTsvEscapes(std::string_view cell) {
+  std::string out;
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    if (cell[i] != '\\' || i + 1 == cell.size()) {
+      out += cell[i];
+      continue;
+    }
+    const char next = cell[++i];
+    out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+  }
+  return out;
 }
 
 // A column whose header cell is empty: passed over if it holds nothing but row numbers.
@@ -79,7 +110,12 @@ class PatchReader {
                          " and " + SeparatorName(separators[1]) + "; save with one separator");
     }
     separator_ = separators.empty() ? ',' : separators[0];
-    const CsvRecords csv = ReadCsv(text, separator_);
+    CsvRecords csv = ReadCsv(text, separator_);
+    if (separator_ == '\t' && HasTsvEscapes(text)) {
+      for (CsvRecord& record : csv.records) {
+        for (std::string& cell : record.cells) cell = WithoutTsvEscapes(cell);
+      }
+    }
     const int header_line = FirstLineWithText(text);
     for (const CsvProblem& p : csv.problems) {
       // An unreadable header is the one problem: nothing after it can be read by its names.
@@ -93,6 +129,17 @@ class PatchReader {
     ReadHeader(csv.records.front());
     for (std::size_t i = 1; i < csv.records.size(); ++i) ReadRow(csv.records[i]);
     TellUnnamedColumns();
+    CountThousandsSeparators();
+  }
+
+  // One problem for a column formatted with thousands separators, not one for each cell.
+  void CountThousandsSeparators() {
+    for (const auto& [problem, cells] : thousands_) {
+      if (cells > 1) {
+        patch_.problems[problem].message +=
+            " (and so in " + std::to_string(cells - 1) + " more cells of this column)";
+      }
+    }
   }
 
   static int FirstLineWithText(std::string_view text) {
@@ -249,6 +296,15 @@ class PatchReader {
       after.bytes.resize(TextWidth(column), ' ');
     } else {
       const NumberCell number = ReadNumber(text);
+      if (number.kind == Kind::ThousandsSeparator) {
+        auto [at_column, first] = thousands_column_.try_emplace(column_index, thousands_.size());
+        if (first) {
+          thousands_.push_back({patch_.problems.size(), 0});
+          problem(*NumberProblem(text, number, kNumberRange));
+        }
+        ++thousands_[at_column->second].second;
+        return;
+      }
       if (const auto wrong = NumberProblem(text, number, kNumberRange)) return problem(*wrong);
       after.number = static_cast<std::int16_t>(number.value);
     }
@@ -263,6 +319,9 @@ class PatchReader {
   std::optional<std::size_t> ship_cell_;
   std::array<int, fo::kShips> row_of_ship_{};  // the line of each ship's row, 0 for none yet
   bool mixed_told_ = false;
+  // Of each column with a thousands separator: its first problem's index, and how many cells.
+  std::map<std::size_t, std::size_t> thousands_column_;  // column: index in thousands_
+  std::vector<std::pair<std::size_t, std::size_t>> thousands_;
 };
 
 }  // namespace
