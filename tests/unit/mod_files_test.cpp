@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ship/flight_ovl.h"
+#include "ship/overlay_file.h"
 #include "ship/table_csv.h"
+#include "ship/table_fields.h"
 #include "tests/support/file_compare.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
+#include "tools/splitmix64.h"
 
 namespace {
 
@@ -254,6 +258,146 @@ TEST(ModFiles, ApplyRefusesAFileTheEditorCouldNotSave) {
   const tests::ProgramRun run = Editor(folder, {"--apply", "none.csv"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "tolvek-ship-editor: none.csv: File not found\n");
+}
+
+// A table of random values, the extremes of 16 bits and of the editor's range rule among them,
+// and random name bytes, quotes, commas and backslashes included.
+ship::ShipTable RandomTable(tools::SplitMix64& random) {
+  constexpr std::int16_t kExtremes[] = {-32768, 32767, 0, -1, 1, 31999, 32000, 255, 256};
+  ship::ShipTable table;
+  ship::ForEachField(table, [&](const ship::FieldAt&, auto& member) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(member)>, std::int16_t>) {
+      member = random.Next() % 3 == 0 ? kExtremes[random.Next() % std::size(kExtremes)]
+                                      : static_cast<std::int16_t>(random.Next());
+    } else {
+      for (auto& byte : member.bytes) byte = static_cast<char>(random.Next());
+    }
+  });
+  return table;
+}
+
+// The sample of the release, its table's fields replaced by the table's.
+std::string FileWith(Release release, std::uint64_t seed, const ship::ShipTable& table) {
+  std::string bytes = tools::SampleOverlay(release, seed);
+  const std::int32_t base = fo::MarkerOf(release).table_base;
+  ship::ForEachField(table, [&](const ship::FieldAt& at, const auto& member) {
+    bytes.replace(static_cast<std::size_t>(at.FileOffset(base)),
+                  static_cast<std::size_t>(at.length), ship::FieldBytes(member));
+  });
+  return bytes;
+}
+
+// Every value that --dump and --diff print applies back: the diff of A and B makes A's table B's,
+// and the diff of B and A then gives A back, byte for byte.
+TEST(ModFiles, EveryDiffAppliesAndItsInverseTakesItOff) {
+  tools::SplitMix64 random(16);
+  for (int run = 0; run < 12; ++run) {
+    const Release a_release = kReleases[random.Next() % 3];
+    const Release b_release = kReleases[random.Next() % 3];
+    const ship::ShipTable b_table = RandomTable(random);
+    const std::string a = FileWith(a_release, 1, RandomTable(random));
+    SCOPED_TRACE("run " + std::to_string(run));
+    tests::ScratchFolder folder;
+    folder.Write("A.OVL", a);
+    folder.Write("A0.OVL", a);
+    folder.Write("B.OVL", FileWith(b_release, 2, b_table));
+
+    const tests::ProgramRun ab = Editor(folder, {"--diff", "A.OVL", "B.OVL"});
+    ASSERT_EQ(ab.exit_code, 1) << ab.err;
+    folder.Write("ab.csv", ab.out);
+    const tests::ProgramRun to_b = Editor(folder, {"--apply", "ab.csv", "A.OVL"});
+    ASSERT_EQ(to_b.exit_code, 0) << to_b.err;
+    EXPECT_EQ(ship::TableFieldBytes(ship::ReadOverlay(folder.PathOf("A.OVL")).table),
+              ship::TableFieldBytes(b_table));
+
+    const tests::ProgramRun ba = Editor(folder, {"--diff", "B.OVL", "A0.OVL"});
+    ASSERT_EQ(ba.exit_code, 1) << ba.err;
+    folder.Write("ba.csv", ba.out);
+    const tests::ProgramRun back = Editor(folder, {"--apply", "ba.csv", "A.OVL"});
+    ASSERT_EQ(back.exit_code, 0) << back.err;
+    EXPECT_EQ(tests::FirstDifference(folder.Read("A.OVL"), a), "");
+  }
+}
+
+TEST(ModFiles, ApplyReadsThePatchFromStandardInput) {
+  tests::ScratchFolder folder;
+  const std::string stock = tools::SampleOverlay(Release::V1_1, 1);
+  folder.Write("FLIGHT.OVL", stock);
+  folder.Write("mod.csv", "Ship,Hull\n3,0\n");
+  const tests::ProgramRun run = tests::RunProgram(
+      "/bin/sh", {"-c", "exec \"$0\" --apply - < mod.csv", EDITOR_PROGRAM}, folder.path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::string expected = stock;
+  expected.replace(
+      fo::FieldOffset(fo::MarkerOf(Release::V1_1).table_base, 3, ship::ShipField::Hull), 2,
+      ship::EncodeInt16(0));
+  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), expected), "");
+
+  const tests::ProgramRun bad = tests::RunProgram(
+      "/bin/sh", {"-c", "printf 'Ship,Hull\\n3,x\\n' | exec \"$0\" --apply -", EDITOR_PROGRAM},
+      folder.path());
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_EQ(
+      bad.err,
+      "tolvek-ship-editor: standard input line 2, column 2: Hull: \"x\" is not a whole number\n"
+      "tolvek-ship-editor: 1 problem in standard input; FLIGHT.OVL was not changed\n");
+}
+
+// A patch beyond the cap is refused in one line before it is read: a sparse 64 GB file, a 3 GB
+// one under a memory limit far below it, and standard input once it holds more.
+TEST(ModFiles, APatchLargerThanTheCapIsRefusedUnread) {
+  tests::ScratchFolder folder;
+  const std::string stock = tools::SampleOverlay(Release::V1_1, 1);
+  folder.Write("FLIGHT.OVL", stock);
+  folder.Write("huge.csv", "Ship,Hull\n3,200\n");
+  std::filesystem::resize_file(folder.PathOf("huge.csv"), std::uintmax_t{64} << 30);
+  folder.Write("big.csv", "");
+  std::filesystem::resize_file(folder.PathOf("big.csv"), std::uintmax_t{3} << 30);
+  const std::string cap = "more than the 64 MB (67108864 bytes) a patch may hold\n";
+  struct Case {
+    std::string command;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"exec \"$0\" --apply huge.csv", "huge.csv: 68719476736 bytes, " + cap},
+      {"ulimit -v 1000000 && exec \"$0\" --apply big.csv", "big.csv: 3221225472 bytes, " + cap},
+      {"head -c 67108865 /dev/zero | exec \"$0\" --apply -", "standard input: " + cap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const tests::ProgramRun run =
+        tests::RunProgram("/bin/sh", {"-c", c.command, EDITOR_PROGRAM}, folder.path());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "tolvek-ship-editor: " + c.err);
+    EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), stock), "");
+  }
+}
+
+// A problem of a whole line names no column.
+TEST(ModFiles, AProblemOfAWholeLineIsPrintedWithoutAColumn) {
+  struct Case {
+    std::string csv;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"", "mod.csv line 1: no header line"},
+      {"Hull\n200\n", "mod.csv line 1: no Ship column, which names the ship of each row"},
+      {"Ship,Hull\n3\n", "mod.csv line 2: 1 cells where the header has 2"},
+      {"Ship,Hull\n3,\xE9\n",
+       "mod.csv line 2: byte 3 of the line, \\xE9, is not UTF-8 (a Windows code page?); save the "
+       "file as \"CSV UTF-8\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    tests::ScratchFolder folder;
+    folder.Write("FLIGHT.OVL", tools::SampleOverlay(Release::V1_0, 1));
+    folder.Write("mod.csv", c.csv);
+    const tests::ProgramRun run = Editor(folder, {"--apply", "mod.csv"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "tolvek-ship-editor: " + c.problem +
+                  "\ntolvek-ship-editor: 1 problem in mod.csv; FLIGHT.OVL was not changed\n");
+  }
 }
 
 }  // namespace
