@@ -1,11 +1,13 @@
-// The reader of patches on any bytes: it never fails but by listing problems, and what it takes
-// keeps the rules. A patch it takes, written back as a diff, is taken again as the same change,
-// and a dump of the changed table changes nothing.
+// The reader of patches on any bytes, in any encoding, separator and line end: it never fails
+// but by listing problems, which print safely, and what it takes keeps the rules. A patch it takes,
+// written back as a diff, is taken again as the same change, and a dump of the changed table
+// changes nothing.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "runtime/base/utf8.h"
 #include "ship/table_csv.h"
 #include "ship/table_patch.h"
 
@@ -42,6 +44,20 @@ ship::ShipTable Present() {
   return table;
 }
 
+// Whole UTF-8 without a control character (C0, DEL, C1), so that a shared patch's problems
+// cannot send commands to the terminal they are printed on.
+bool PrintsSafely(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const rt::Utf8Step step = rt::DecodeUtf8(text.substr(at));
+    if (step.status != rt::Utf8Step::Status::Complete || step.code_point < 0x20 ||
+        (step.code_point >= 0x7F && step.code_point <= 0x9F)) {
+      return false;
+    }
+    at += step.length;
+  }
+  return true;
+}
+
 bool KeepsTheRules(const ship::FieldChange& change) {
   const ship::Column& column = ship::TableColumns()[change.column];
   if (!column.IsField() || change.ship < 0 || change.ship >= ship::flight_ovl::kShips) {
@@ -63,8 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ship::PatchProblem& problem : patch.problems) {
       Expect(problem.line >= 1 && problem.column >= 0 && !problem.message.empty(),
              "a problem without its place or words", csv);
+      Expect(PrintsSafely(problem.message), "a problem that sends a control to the terminal", csv);
     }
     return 0;
+  }
+  for (const std::string& note : patch.notes) {
+    Expect(PrintsSafely(note), "a note that sends a control to the terminal", csv);
   }
   for (const ship::FieldChange& change : patch.changes) {
     Expect(KeepsTheRules(change), "a change outside the rules", csv);
