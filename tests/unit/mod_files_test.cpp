@@ -358,9 +358,15 @@ TEST(ModFiles, APatchLargerThanTheCapIsRefusedUnread) {
     std::string command;
     std::string err;
   };
+  // AddressSanitizer cannot start under a limit of virtual memory: that case runs without it.
+#ifdef __SANITIZE_ADDRESS__
+  const std::string memory_limit = "";
+#else
+  const std::string memory_limit = "ulimit -v 1000000 && ";
+#endif
   const Case cases[] = {
       {"exec \"$0\" --apply huge.csv", "huge.csv: 68719476736 bytes, " + cap},
-      {"ulimit -v 1000000 && exec \"$0\" --apply big.csv", "big.csv: 3221225472 bytes, " + cap},
+      {memory_limit + "exec \"$0\" --apply big.csv", "big.csv: 3221225472 bytes, " + cap},
       {"head -c 67108865 /dev/zero | exec \"$0\" --apply -", "standard input: " + cap},
   };
   for (const Case& c : cases) {
