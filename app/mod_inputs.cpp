@@ -1,6 +1,8 @@
 #include "app/mod_inputs.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "app/output.h"
 #include "runtime/base/files.h"
@@ -44,10 +46,14 @@ std::string ReadPatchBytes(const std::string& name) {
 // The backup beside the file, if one stands there, and whether it is one of this file.
 void ReadBackup(ModInputs& inputs) {
   inputs.backup_path = ship::BackupPathOf(inputs.place.path);
+  // Asked first, as most files have none: a missing file raised costs the unwinder's first start.
+  std::error_code error_code;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(inputs.backup_path, error_code))) {
+    return;
+  }
   try {
     inputs.not_backup = ship::NotBackupBecause(inputs.place.path, inputs.backup_path);
   } catch (const rt::RuntimeError& error) {
-    if (std::string_view(error.what()) == "File not found") return;
     inputs.not_backup = std::string("it cannot be read: ") + error.what();
     return;
   }
