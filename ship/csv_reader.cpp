@@ -122,4 +122,30 @@ std::string SeparatorsOfFirstLine(std::string_view text) {
   return found;
 }
 
+bool HasTsvEscapes(std::string_view text) {
+  if (text.find('"') != std::string_view::npos) return false;
+  bool any = false;
+  for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at)) {
+    const std::size_t run = text.find_first_not_of('\\', at);
+    const std::size_t length = (run == std::string_view::npos ? text.size() : run) - at;
+    if (length % 2 != 0) return false;
+    any = true;
+    at += length;
+  }
+  return any;
+}
+
+std::string WithoutTsvEscapes(std::string_view cell) {
+  std::string out;
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    if (cell[i] != '\\' || i + 1 == cell.size()) {
+      out += cell[i];
+      continue;
+    }
+    const char next = cell[++i];
+    out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+  }
+  return out;
+}
+
 }  // namespace ship

@@ -35,4 +35,11 @@ CsvRecords ReadCsv(std::string_view text, char separator = ',');
 // The separators that stand outside quotes in the text's first line that holds anything.
 std::string SeparatorsOfFirstLine(std::string_view text);
 
+// Tab-separated values as Miller and other TSV writers escape them: \\ for a backslash, \t, \n
+// and \r, and never a quote. A text of them is told by its quotes (none) and its backslashes
+// (each run doubled), which the single backslash of a dump's own \xHH never is.
+bool HasTsvEscapes(std::string_view text);
+// A cell of such a text as it stood before it was escaped.
+std::string WithoutTsvEscapes(std::string_view cell);
+
 }  // namespace ship

@@ -43,35 +43,6 @@ std::optional<std::string> NumberProblem(const std::string& text, const NumberCe
   return std::nullopt;
 }
 
-// Tab-separated values as Miller and other TSV writers escape them: \\ for a backslash, \t,
-// \n and \r, and never a quote. A file of them is told by its quotes (none) and its backslashes
-// (each run doubled), which a dump's own \xHH never is.
-bool HasTsvEscapes(std::string_view text) {
-  if (text.find('"') != std::string_view::npos) return false;
-  bool any = false;
-  for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at)) {
-    const std::size_t run = text.find_first_not_of('\\', at);
-    const std::size_t length = (run == std::string_view::npos ? text.size() : run) - at;
-    if (length % 2 != 0) return false;
-    any = true;
-    at += length;
-  }
-  return any;
-}
-
-std::string WithoutTsvEscapes(std::string_view cell) {
-  std::string out;
-  for (std::size_t i = 0; i < cell.size(); ++i) {
-    if (cell[i] != '\\' || i + 1 == cell.size()) {
-      out += cell[i];
-      continue;
-    }
-    const char next = cell[++i];
-    out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-  }
-  return out;
-}
-
 // A column whose header cell is empty: passed over if it holds nothing but row numbers.
 struct UnnamedColumn {
   std::size_t cell;
@@ -136,8 +107,9 @@ class PatchReader {
   void CountThousandsSeparators() {
     for (const auto& [problem, cells] : thousands_) {
       if (cells > 1) {
-        patch_.problems[problem].message +=
-            " (and so in " + std::to_string(cells - 1) + " more cells of this column)";
+        patch_.problems[problem].message += " (and so in " + std::to_string(cells - 1) +
+                                            (cells == 2 ? " more cell" : " more cells") +
+                                            " of this column)";
       }
     }
   }

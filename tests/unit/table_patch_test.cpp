@@ -198,6 +198,10 @@ TEST(ReadPatch, ListsEveryProblemWithItsLineAndColumnAndChangesNothing) {
       {"Ship\tHull\n3;200\n",
        "2:0 the cells are separated by \";\", the header's by a tab; save the file with one "
        "separator;"},
+      // A column formatted with thousands separators: one problem for it.
+      {"Ship,Hull,Speed\n3,\"1,200\",\"1,300\"\n4,\"2,000\",5\n",
+       "2:2 Hull: \"1,200\": remove the thousands separator (and so in 1 more cell of this "
+       "column);2:3 Speed: \"1,300\": remove the thousands separator;"},
       // A column without a name that holds anything else than row numbers.
       {",Ship,Hull\n0,3,200\nx,4,300\n2,5,\ny,6,\n",
        "3:1 \"x\" in a column without a name; name the column, or remove it;"},
@@ -264,8 +268,8 @@ TEST(DiffToCsv, FillsOnlyTheShipIndexItsListTextAndTheChangedCells) {
   const ship::TableDiff diff = ship::DiffToCsv(kPresent, after);
   EXPECT_EQ(diff.ships, 2);
   // Speed, CPFileName and the 32 slot cells follow Hull; 41 cells follow Ship.
-  EXPECT_EQ(diff.csv, Header() + ",3,ZOR Fighter,\"A,B\",,,,,1234" + std::string(34, ',') +
-                          "\n" + ",16,Advanced ZOR" + std::string(40, ',') + "9\n");
+  EXPECT_EQ(diff.csv, Header() + ",3,ZOR Fighter,\"A,B\",,,,,1234" + std::string(34, ',') + "\n" +
+                          ",16,Advanced ZOR" + std::string(40, ',') + "9\n");
 }
 
 }  // namespace
