@@ -30,6 +30,9 @@ TEST(ParseCommandLine, ReadsEachModeWithItsOperands) {
        {.mode = Mode::Apply, .path = "GAME", .patch = "mod.csv", .dry_run = true}},
       {{"--dry-run", "--apply", "mod.csv"},
        {.mode = Mode::Apply, .patch = "mod.csv", .dry_run = true}},
+      {{"--apply", "-", "GAME"}, {.mode = Mode::Apply, .path = "GAME", .patch = "-"}},
+      {{"--revert", "mod.csv", "GAME", "--dry-run"},
+       {.mode = Mode::Revert, .path = "GAME", .patch = "mod.csv", .dry_run = true}},
       {{"--help"}, {.mode = Mode::Help}},
       {{"--version"}, {.mode = Mode::Version}},
   };
@@ -59,6 +62,9 @@ TEST(ParseCommandLine, RefusesWhatNoModeTakes) {
       {{"--dump", "--dry-run"}, "--dry-run does not go with --dump"},
       {{"--dump", "--no-backup"}, "--no-backup does not go with --dump"},
       {{"--apply", "x.csv", "--no-mouse"}, "--no-mouse does not go with --apply"},
+      {{"--revert"}, "--revert needs more operands"},
+      {{"--revert", "x.csv", "--no-backup"}, "--no-backup does not go with --revert"},
+      {{"--apply", "x.csv", "--revert", "y.csv"}, "--apply and --revert cannot be combined"},
   };
   for (const Case& c : cases) {
     const auto parsed = app::ParseCommandLine(c.arguments);
