@@ -2,6 +2,7 @@
 // edits not yet saved.
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,12 +63,16 @@ rt::KeyEvent KeyNamed(std::string_view name) {
     std::string_view name;
     rt::Key key;
   };
-  constexpr Named kNamed[] = {{"F1", rt::Key::F1},      {"F6", rt::Key::F6},
-                              {"F10", rt::Key::F10},    {"Enter", rt::Key::Enter},
-                              {"Esc", rt::Key::Esc},    {"Left", rt::Key::Left},
+  constexpr Named kNamed[] = {{"Enter", rt::Key::Enter},
+                              {"Esc", rt::Key::Esc},
+                              {"Left", rt::Key::Left},
                               {"Right", rt::Key::Right}};
   for (const Named& named : kNamed)
     if (named.name == name) return {.key = named.key};
+  if (name.size() > 1 && name[0] == 'F') {
+    const int number = std::stoi(std::string(name.substr(1)));
+    return {.key = static_cast<rt::Key>(static_cast<int>(rt::Key::F1) + number - 1)};
+  }
   const bool alt = name.starts_with("Alt+");
   if (alt) name.remove_prefix(4);
   EXPECT_EQ(name.size(), 1u) << "no key is named " << name;
@@ -106,7 +111,8 @@ std::vector<std::string> HintsOf(const std::string& line) {
 struct State {
   const char* what;
   std::function<void(rt::MemoryTerminal&)> reach;  // from the version box
-  std::string_view line;                           // the hints, as the last row shows them
+  // The hints, as the last row shows them; a form's own are pinned by the tests above.
+  std::optional<std::string_view> line;
 };
 
 // Every state a user meets, each hint its line offers, pressed by its key and by a click: each
@@ -116,12 +122,10 @@ TEST_F(StatusLineTest, EveryHintShownWorksByKeyAndByClick) {
   const auto enter = [](T& t) { t.Key(rt::Key::Enter); };
   const State states[] = {
       {"the version box", [](T&) {}, "F1 Help  Enter OK  Esc OK"},
-      {"the Ship form", enter, "F1 Help  F10 Menu  Alt+F File  Alt+W Weapons  F6 Next form"},
-      {"the Weapons form", [&](T& t) { enter(t), t.Char('w', rt::kAlt); },
-       "F1 Help  Alt+P Prev  Alt+N Next  Alt+D Done  F6 Next form"},
+      {"the Ship form", enter, std::nullopt},
+      {"the Weapons form", [&](T& t) { enter(t), t.Char('w', rt::kAlt); }, std::nullopt},
       {"the Ship form with the Weapons form behind",
-       [&](T& t) { enter(t), t.Char('w', rt::kAlt), t.Key(rt::Key::F6); },
-       "F1 Help  F10 Menu  Alt+F File  Alt+W Weapons  F6 Next form"},
+       [&](T& t) { enter(t), t.Char('w', rt::kAlt), t.Key(rt::Key::F6); }, std::nullopt},
       {"the menu bar", [&](T& t) { enter(t), t.Key(rt::Key::F10); },
        "F1 Help  Enter Open  Right Next menu  Left Prev menu  Esc Close"},
       {"the File menu", [&](T& t) { enter(t), t.Char('f', rt::kAlt); },
@@ -146,7 +150,9 @@ TEST_F(StatusLineTest, EveryHintShownWorksByKeyAndByClick) {
       state.reach(shown.terminal);
       shown.terminal.AtIdle([&] {
         const std::string line = shown.terminal.RowText(rt::kScreenRows - 1);
-        EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), " " + std::string(state.line));
+        if (state.line) {
+          EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), " " + std::string(*state.line));
+        }
         hints = HintsOf(line);
       });
       shown.editor.Run();
