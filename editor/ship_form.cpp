@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "editor/commit_rules.h"
 #include "editor/design_rows.h"
@@ -289,6 +290,14 @@ void LbShipsGotFocus(rt::Runtime& runtime) {
                       Data(runtime).ship.current_ship);
 }
 
+// What a save did beside writing, such as removing what a backup cut short left, in one box.
+void TellNotes(rt::Runtime& runtime, const std::vector<std::string>& notes) {
+  if (notes.empty()) return;
+  std::string message;
+  for (const std::string& note : notes) message += (message.empty() ? "" : "\r") + note;
+  runtime.MessageBox(message, kNoticeBox, kSaveTitle);
+}
+
 // Writes the table back, in place, unless another program has changed the file since it was
 // loaded or saved and the user would rather keep that. A failure is told in a message box and
 // loses nothing: the table and the boxes stay as they are, to be saved again once the cause is
@@ -301,7 +310,10 @@ void WriteTable(rt::Runtime& runtime) {
       const ship::SaveResult result =
           ship::SaveOverlay(data.files, data.overlay_path, *data.ship.release, data.ship.table,
                             expected, data.save_options);
-      if (result.saved) break;
+      if (result.saved) {
+        TellNotes(runtime, result.notes);
+        break;
+      }
       const int answer = runtime.MessageBox(
           data.overlay_path +
               " was changed by another program\rsince it was loaded.\r\rSave your changes over it?",
