@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/base/files.h"
 #include "ship/table_fields.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
@@ -178,6 +179,80 @@ TEST_F(OverlaySaveTest, ASignalDuringTheWritesWaitsForTheirEnd) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR1) << "status " << status;
   EXPECT_TRUE(folder.Read("FLIGHT.OVL") == WithHull(original, 16, 4321)) << "the save is whole";
+}
+
+// SIGUSR1 raised in the middle of the backup copy waits until the backup is whole and the table
+// written: no temporary of the copy is left behind.
+TEST_F(OverlaySaveTest, ASignalDuringTheBackupWaitsForTheSaveToEnd) {
+  const ship::ShipTable edited = TableWithHull(16, 4321);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGUSR1, SIG_DFL);
+    files.SetAccessHook([&](const rt::FileAccess& access) {
+      if (access.kind == rt::FileAccess::Kind::Copy) ::raise(SIGUSR1);
+    });
+    try {
+      Save(edited, loaded);
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR1) << "status " << status;
+  EXPECT_EQ(Names(), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
+  EXPECT_TRUE(folder.Holds("FLIGHT.OVL.orig") && folder.Read("FLIGHT.OVL.orig") == original);
+  EXPECT_TRUE(folder.Read("FLIGHT.OVL") == WithHull(original, 16, 4321)) << "the save is whole";
+}
+
+// A save killed during its backup copy leaves the copy's temporary; the next save removes it
+// before it makes the backup, and says so.
+TEST_F(OverlaySaveTest, WhatABackupCutShortLeftIsRemovedByTheNextAndTold) {
+  const ship::ShipTable edited = TableWithHull(3, 1200);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    files.SetAccessHook([&](const rt::FileAccess& access) {
+      if (access.kind == rt::FileAccess::Kind::Copy) ::raise(SIGKILL);
+    });
+    Save(edited, loaded);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  const std::vector<std::string> left = Names();
+  ASSERT_EQ(left.size(), 2u);
+  ASSERT_TRUE(rt::IsCopyTemporaryName(left[1])) << left[1];
+
+  const ship::SaveResult saved = Save(edited, loaded);
+  EXPECT_TRUE(saved.saved);
+  EXPECT_EQ(saved.notes,
+            std::vector<std::string>{"Removed " + left[1] + ", left by a backup cut short."});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
+  EXPECT_TRUE(folder.Read("FLIGHT.OVL.orig") == original);
+  EXPECT_TRUE(Save(TableWithHull(3, 1300), edited).notes.empty()) << "told once";
+}
+
+// A save that fails after it removed a leftover tells the removal after its cause.
+TEST_F(OverlaySaveTest, AFailedSaveStillTellsTheLeftoverItRemoved) {
+  folder.Write("tolvek-copy-Ab12Cz.tmp", "a copy cut short");
+  const std::string outcome = tests::InChildProcess([&]() -> std::string {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{original.size() - 1, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
+    try {
+      Save(TableWithHull(2, 1000), loaded);
+    } catch (const ship::SaveFailure& failure) {
+      return failure.what();
+    }
+    return "saved";
+  });
+  EXPECT_EQ(outcome,
+            "The backup FLIGHT.OVL.orig cannot be made: Disk full\r"
+            "Removed tolvek-copy-Ab12Cz.tmp, left by a backup cut short.");
+  EXPECT_EQ(Names(), std::vector<std::string>{"FLIGHT.OVL"});
 }
 
 }  // namespace
