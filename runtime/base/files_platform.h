@@ -88,4 +88,13 @@ Error RemoveName(const std::string& path);
 // anything else (a link, a folder) is left as it is. removed tells whether it was.
 Error RemoveLeftover(const std::string& path, bool& removed);
 
+// For telling what is wrong with a file whose open failed (app/file_problem.cpp).
+
+// Whether the file system that holds the folder is mounted read-only; where the system tells that
+// as a refusal (Windows), false.
+bool IsReadOnlyFileSystem(const std::string& folder);
+// Whether this process may read, or write, what stands under path, by its rights.
+bool MayRead(const std::string& path);
+bool MayWrite(const std::string& path);
+
 }  // namespace rt::files_platform

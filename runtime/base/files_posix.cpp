@@ -3,6 +3,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -382,6 +383,19 @@ Error RemoveLeftover(const std::string& path, bool& removed) {
   }
   Close(descriptor);
   return error;
+}
+
+bool IsReadOnlyFileSystem(const std::string& folder) {
+  struct statvfs volume {};
+  return ::statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
+}
+
+bool MayRead(const std::string& path) {
+  return ::access(path.c_str(), R_OK) == 0;
+}
+
+bool MayWrite(const std::string& path) {
+  return ::access(path.c_str(), W_OK) == 0;
 }
 
 }  // namespace files_platform

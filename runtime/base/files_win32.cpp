@@ -1,3 +1,4 @@
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -360,6 +361,18 @@ Error RemoveLeftover(const std::string& path, bool& removed) {
   }
   CloseHandle(file);
   return error;
+}
+
+bool IsReadOnlyFileSystem(const std::string&) {
+  return false;
+}
+
+bool MayRead(const std::string& path) {
+  return _waccess(Wide(path).c_str(), 4) == 0;
+}
+
+bool MayWrite(const std::string& path) {
+  return _waccess(Wide(path).c_str(), 2) == 0;
 }
 
 }  // namespace files_platform
