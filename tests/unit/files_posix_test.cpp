@@ -29,6 +29,17 @@ using tests::ErrorOf;
 
 class FileTablePosixTest : public ::testing::Test {
  protected:
+  // What body gives in a child process whose files may not grow past limit bytes; SIGXFSZ is
+  // ignored there, so that a write past it fails as a full disk does.
+  static std::string UnderFileSizeLimit(rlim_t limit, const std::function<std::string()>& body) {
+    return tests::InChildProcess([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limits{limit, limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limits) != 0) return std::string("setrlimit failed");
+      return body();
+    });
+  }
+
   tests::ScratchFolder folder;
   rt::FileTable files;
   std::string path = folder.PathOf("FLIGHT.OVL");
@@ -105,10 +116,7 @@ TEST_F(FileTablePosixTest, CannotCreateAFileInAFolderWithoutWriteRights) {
 // A file size limit makes a write come up short, as a full disk does.
 TEST_F(FileTablePosixTest, AShortWriteIsDiskFull) {
   folder.Write("FLIGHT.OVL", std::string(90, 'a'));
-  const std::string outcome = tests::InChildProcess([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100, 100};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+  const std::string outcome = UnderFileSizeLimit(100, [&] {
     rt::FileTable limited;
     limited.OpenBinary(path, 1);
     return ErrorOf([&] { limited.WriteAt(1, 96, "0123456789"); }) + ", " +
@@ -138,10 +146,7 @@ TEST_F(FileTablePosixTest, AMissingFileIsNeverCreatedThroughALink) {
 // A file size limit below the end of what is to be written is found before any write.
 TEST_F(FileTablePosixTest, ReservingRoomPastTheFileSizeLimitIsDiskFull) {
   folder.Write("FLIGHT.OVL", std::string(90, 'a'));
-  const std::string outcome = tests::InChildProcess([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100, 100};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+  const std::string outcome = UnderFileSizeLimit(100, [&] {
     rt::FileTable limited;
     limited.OpenBinary(path, 1);
     return ErrorOf([&] { limited.Reserve(1, 81, 20); }) + ", " +
@@ -178,14 +183,6 @@ TEST_F(FileTablePosixTest, ReservingRoomAllocatesAHoleOnTheDisk) {
   EXPECT_EQ(folder.Read("FLIGHT.OVL"), std::string(kSize, '\0'));
 }
 
-std::vector<std::string> Names(const tests::ScratchFolder& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The copy has the file's permissions, which its temporary had not while it was made.
 TEST_F(FileTablePosixTest, TheCopyHasTheFilesPermissions) {
   folder.Write("FLIGHT.OVL", "ABCD");
@@ -216,7 +213,7 @@ TEST_F(FileTablePosixTest, ALinkUnderTheNameIsLeftAsItIs) {
   ASSERT_EQ(::symlink(path.c_str(), copy.c_str()), 0);
   EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(path, copy); }),
             "it is another name of the file itself");
-  EXPECT_EQ(Names(folder), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
 }
 
 TEST_F(FileTablePosixTest, TheCopyOfASparseFileStaysSparse) {
@@ -245,14 +242,10 @@ TEST_F(FileTablePosixTest, TheCopyOfASparseFileStaysSparse) {
 // temporary file.
 TEST_F(FileTablePosixTest, ACopyThatFailsLeavesNoFile) {
   folder.Write("FLIGHT.OVL", std::string(5000, 'a'));
-  const std::string outcome = tests::InChildProcess([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
-    return ErrorOf([&] { rt::CopyToNewFile(path, path + ".orig"); });
-  });
+  const std::string outcome = UnderFileSizeLimit(
+      4096, [&] { return ErrorOf([&] { rt::CopyToNewFile(path, path + ".orig"); }); });
   EXPECT_EQ(outcome, "Disk full");
-  EXPECT_EQ(Names(folder), (std::vector<std::string>{"FLIGHT.OVL"}));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"FLIGHT.OVL"}));
 }
 
 // A game file whose name is 250 bytes long has a backup of 255, the most a name may have: the
@@ -264,7 +257,7 @@ TEST_F(FileTablePosixTest, CopiesToANameOfTheLongestLength) {
   EXPECT_EQ(ErrorOf([&] { EXPECT_TRUE(rt::CopyToNewFile(folder.PathOf(name), longest)); }),
             "no error");
   EXPECT_EQ(folder.Read(name + ".orig"), "ABCD");
-  EXPECT_EQ(Names(folder), (std::vector<std::string>{name, name + ".orig"}));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{name, name + ".orig"}));
   EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(folder.PathOf(name), longest + "x"); }),
             "Bad file name");
 }
@@ -277,7 +270,7 @@ TEST_F(FileTablePosixTest, ALinkUnderALeftoversNameStays) {
       ::symlink(elsewhere.PathOf("x").c_str(), folder.PathOf("tolvek-copy-Ab12Cz.tmp").c_str()), 0);
   ASSERT_EQ(::symlink("nothing", folder.PathOf("tolvek-copy-Ab12Cy.tmp").c_str()), 0);
   EXPECT_EQ(rt::RemoveLeftoverCopies(path + ".orig"), std::vector<std::string>{});
-  EXPECT_EQ(Names(folder),
+  EXPECT_EQ(folder.Names(),
             (std::vector<std::string>{"tolvek-copy-Ab12Cy.tmp", "tolvek-copy-Ab12Cz.tmp"}));
   EXPECT_EQ(elsewhere.Read("x"), "kept");
 }
@@ -293,11 +286,11 @@ TEST_F(FileTablePosixTest, ACopyKilledHalfWayLeavesATemporaryThatTheNextLookRemo
     rt::CopyToNewFile(path, path + ".orig", kill);
     return std::string("not killed");
   });
-  const std::vector<std::string> names = Names(folder);
+  const std::vector<std::string> names = folder.Names();
   ASSERT_EQ(names.size(), 2u) << outcome;
   EXPECT_TRUE(rt::IsCopyTemporaryName(names[1])) << names[1];
   EXPECT_EQ(rt::RemoveLeftoverCopies(path + ".orig"), std::vector<std::string>{names[1]});
-  EXPECT_EQ(Names(folder), std::vector<std::string>{"FLIGHT.OVL"});
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"FLIGHT.OVL"});
 }
 
 }  // namespace

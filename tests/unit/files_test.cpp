@@ -191,14 +191,6 @@ TEST_F(FileTableTest, AFailingFlushIsRaised) {
   EXPECT_EQ(ErrorOf([&] { files.Flush(2); }), "Bad file name or number");
 }
 
-std::vector<std::string> Names(const tests::ScratchFolder& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // What the copy does with each thing that may stand under its name, or be its source: it makes
 // a copy only in place of nothing, changes nothing that stands, and leaves no temporary.
 TEST_F(FileTableTest, CopiesToANewFileOnlyWhereNothingStands) {
@@ -239,7 +231,7 @@ TEST_F(FileTableTest, CopiesToANewFileOnlyWhereNothingStands) {
     const std::string error =
         ErrorOf([&] { outcome = rt::CopyToNewFile(c.from, copy) ? "made" : "stood"; });
     EXPECT_EQ(error == "no error" ? outcome : error, c.outcome);
-    EXPECT_EQ(Names(folder), c.names);
+    EXPECT_EQ(folder.Names(), c.names);
     if (c.outcome == "made") {
       EXPECT_TRUE(folder.Read("FLIGHT.OVL.orig") == bytes);
     } else if (c.outcome == "stood") {
@@ -263,7 +255,7 @@ TEST_F(FileTableTest, TheCopysHookSeesEachBlockAndCanStopIt) {
   EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(path, path + ".orig", hook); }), "Device I/O error");
   EXPECT_EQ(seen, (std::vector<std::string>{"0 at 1 of 65536", "0 at 65537 of 65536",
                                             "0 at 131073 of 18928"}));
-  EXPECT_EQ(Names(folder), std::vector<std::string>{"FLIGHT.OVL"});
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"FLIGHT.OVL"});
 }
 
 // Only a plain file under the temporary's own name is a leftover of ours; whatever else stands,
@@ -286,7 +278,7 @@ TEST_F(FileTableTest, RemovesOnlyWhatACopyCutShortLeft) {
   std::vector<std::string> kept(std::begin(others), std::end(others));
   kept.push_back("tolvek-copy-Folder.tmp");
   std::sort(kept.begin(), kept.end());
-  EXPECT_EQ(Names(folder), kept);
+  EXPECT_EQ(folder.Names(), kept);
   EXPECT_EQ(rt::RemoveLeftoverCopies(path + ".orig"), std::vector<std::string>{});
 }
 
@@ -298,7 +290,7 @@ TEST_F(FileTableTest, TheTemporaryOfACopyBeingMadeIsNoLeftover) {
   std::vector<std::string> removed_meanwhile;
   std::size_t names_meanwhile = 0;
   const rt::AccessHook hook = [&](const rt::FileAccess&) {
-    names_meanwhile = Names(folder).size();
+    names_meanwhile = folder.Names().size();
     for (const std::string& name : rt::RemoveLeftoverCopies(path + ".orig"))
       removed_meanwhile.push_back(name);
   };
@@ -306,7 +298,7 @@ TEST_F(FileTableTest, TheTemporaryOfACopyBeingMadeIsNoLeftover) {
   EXPECT_EQ(names_meanwhile, 2u) << "the file and the copy's temporary";
   EXPECT_EQ(removed_meanwhile, std::vector<std::string>{});
   EXPECT_TRUE(folder.Read("FLIGHT.OVL.orig") == bytes);
-  EXPECT_EQ(Names(folder), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
 }
 
 }  // namespace
