@@ -111,14 +111,15 @@ class FileTable {
 bool CopyToNewFile(std::string_view from, std::string_view to, const AccessHook& hook = {});
 inline constexpr const char* kSameFileNoCopy = "it is another name of the file itself";
 
-// The temporary of a copy is named "tolvek-copy-" and six letters or digits, then ".tmp": a name
-// that fits wherever the copy's own does, and that only a copy of ours makes.
+// The temporary of a copy is named "tolvek-copy-" and six letters or digits, then ".tmp": 22
+// bytes whatever the copy's own name, so that it fits wherever that does, one of the longest
+// length included; and a name that only a copy of ours makes.
 bool IsCopyTemporaryName(std::string_view name);
 // Removes from the folder of to the temporaries of copies that were cut short (by a kill, or a
 // power cut), and gives their names. A copy that is being made holds its temporary, which stays;
-// so does anything else that is no plain file of that name, a link among them. Looking is all
-// it can do: a folder that cannot be read, or a file that cannot be removed, is left as it is,
-// and the copy that follows tells what stops it.
+// so does anything else that is no plain file of that name, a link among them. It never stops a
+// backup: a folder that cannot be read, or a file that cannot be removed, is left as it is, and
+// the copy that follows tells what stops it, if anything does.
 std::vector<std::string> RemoveLeftoverCopies(std::string_view to);
 
 }  // namespace rt

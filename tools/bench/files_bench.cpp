@@ -43,4 +43,21 @@ BENCHMARK(BM_CopyWhereACopyStands)
     ->Arg(500)
     ->Unit(benchmark::kMicrosecond);
 
+// The look for leftovers of copies cut short that each backup makes first: a listing of the
+// folder, none found.
+void BM_RemoveLeftoverCopies(benchmark::State& state) {
+  tests::ScratchFolder folder;
+  folder.Write("FLIGHT.OVL", "");
+  for (int i = 0; i < state.range(0); ++i) folder.Write("FILE" + std::to_string(i) + ".DAT", "");
+  const std::string to = folder.PathOf("FLIGHT.OVL.orig");
+  for (auto _ : state) {
+    if (!rt::RemoveLeftoverCopies(to).empty()) state.SkipWithError("a leftover was found");
+  }
+}
+BENCHMARK(BM_RemoveLeftoverCopies)
+    ->ArgName("files")
+    ->Arg(0)
+    ->Arg(500)
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
