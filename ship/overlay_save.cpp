@@ -1,5 +1,6 @@
 #include "ship/overlay_save.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "runtime/base/signal_block.h"
@@ -11,8 +12,7 @@ namespace {
 
 // The name of a file without its folder, as the user sees it in a message.
 std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return std::filesystem::path(path).filename().string();
 }
 
 // Makes the backup, first removing what backups cut short left beside it: each is told in the
