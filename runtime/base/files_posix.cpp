@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -223,6 +224,66 @@ Error Close(Handle file) {
 
 namespace {
 
+FileIdentity IdentityIn(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
+Error IdentityOf(Handle file, FileIdentity& identity) {
+  struct stat status {};
+  if (::fstat(static_cast<int>(file), &status) != 0) return errno;
+  identity = IdentityIn(status);
+  return 0;
+}
+
+Error IdentityOfName(const std::string& path, FileIdentity& identity) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return errno;
+  identity = IdentityIn(status);
+  return 0;
+}
+
+// Where it can, an open file description's lock: held by the open file, not the process, so that
+// two opens in one process conflict as two processes do; it also conflicts with the classic
+// record locks of other programs. Either ends with the last descriptor's close.
+Error TryLock(Handle file, bool exclusive, bool& taken) {
+  const int descriptor = static_cast<int>(file);
+  taken = false;
+#if defined(F_OFD_SETLK)
+  struct flock range {};
+  range.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  range.l_whence = SEEK_SET;  // l_start and l_len 0: the whole file, however it grows
+  while (::fcntl(descriptor, F_OFD_SETLK, &range) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EACCES ? 0 : errno;
+  }
+#else
+  while (::flock(descriptor, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? 0 : errno;
+  }
+#endif
+  taken = true;
+  return 0;
+}
+
+Error FlushFolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return errno;
+  const Error error = FlushToDevice(descriptor);
+  Close(descriptor);
+  return error;
+}
+
+Error RemoveName(const std::string& path) {
+  return ::unlink(path.c_str()) != 0 ? errno : 0;
+}
+
+namespace {
+
 Error CloseDescriptor(int descriptor) {
   return Close(descriptor);
 }
@@ -234,17 +295,6 @@ int WhatStands(const std::string& path) {
   if (::stat(path.c_str(), &status) == 0) return S_ISREG(status.st_mode) ? EEXIST : EISDIR;
   if (errno != ENOENT) return errno;
   return ::lstat(path.c_str(), &status) == 0 ? ELOOP : 0;  // a link to nothing
-}
-
-// Makes a new name in the folder last over a crash.
-int FlushFolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return errno;
-  const int error = FlushToDevice(descriptor);
-  CloseDescriptor(descriptor);
-  return error;
 }
 
 // Gives the file at temporary the name to as well, unless to stands: then EEXIST.
