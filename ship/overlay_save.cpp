@@ -33,18 +33,27 @@ ShipTable ReadToSave(rt::FileTable& files, int number, Release release) {
   }
 }
 
-// Waits for our other writers to finish with the file; gives up after kLockPatience.
-void TakeLock(rt::FileTable& files, int number, const std::string& path) {
+// "5 seconds", "200 milliseconds".
+std::string DurationText(std::chrono::milliseconds duration) {
+  if (duration.count() % 1000 == 0) {
+    const auto seconds = duration.count() / 1000;
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+  }
+  return std::to_string(duration.count()) + " milliseconds";
+}
+
+// Waits for our other writers to finish with the file.
+void TakeLock(rt::FileTable& files, int number, const std::string& path,
+              std::chrono::milliseconds patience) {
   bool taken = false;
   try {
-    taken = files.Lock(number, rt::LockKind::Exclusive, kLockPatience);
+    taken = files.Lock(number, rt::LockKind::Exclusive, patience);
   } catch (const rt::RuntimeError& error) {
     throw SaveFailure(NameOf(path) + " cannot be locked: " + error.what(), true);
   }
   if (!taken) {
     throw SaveFailure(NameOf(path) + " is held by another program (which one cannot be told)\r" +
-                          "for longer than " + std::to_string(kLockPatience.count()) +
-                          " seconds; nothing was written",
+                          "for longer than " + DurationText(patience) + "; nothing was written",
                       true);
   }
 }
@@ -125,7 +134,7 @@ SaveResult SaveOpen(rt::FileTable& files, int number, const std::string& path, R
   if (options.backup && TableFieldBytes(table) != TableFieldBytes(result.on_disk)) {
     MakeBackup(path);
   }
-  TakeLock(files, number, path);
+  TakeLock(files, number, path, options.lock_patience);
   UndoCutSave(files, number, path);
   result.on_disk = ReadToSave(files, number, release);
   if (expected && TableFieldBytes(result.on_disk) != TableFieldBytes(*expected)) return result;
