@@ -20,8 +20,8 @@ constexpr std::size_t kMostJournalBytes = 4096;
 Recovery Left(const std::string& path, const std::string& why) {
   const std::string journal = JournalPathOf(path);
   return {CutSave::Left, journal + " stands beside " + path + ", but " + why +
-                             ":\rnothing was rolled back from it. If " + path +
-                             " is not as it\rshould be, restore it from its backup; then remove " +
+                             ": nothing was rolled back from it.\rIf " + path +
+                             " is not as it should be, restore it from its backup; then remove " +
                              journal + "."};
 }
 
@@ -63,9 +63,9 @@ Recovery RollBack(rt::FileTable& files, int number, const std::string& path,
   } catch (const rt::RuntimeError& failure) {
     return Left(path, std::string("it cannot be applied (") + failure.what() + ")");
   }
-  return {CutSave::RolledBack, "A save into " + path + " was cut before it was whole:\r" + path +
+  return {CutSave::RolledBack, "A save into " + path + " was cut before it was whole.\r" + path +
                                    " was rolled back from " + name +
-                                   "\rto what it held before that save."};
+                                   " to what it held before that save."};
 }
 
 }  // namespace
@@ -80,8 +80,8 @@ Recovery RecoverOpen(rt::FileTable& files, int number, const std::string& path, 
   if (!roll_back) {
     return {CutSave::Found, "A save into " + path + " was cut before it was whole (" +
                                 JournalPathOf(path) +
-                                " stands\rbeside it): its table may mix old and new fields. " +
-                                "Start the editor,\ror run --apply, to roll it back."};
+                                " stands beside it): its table may mix old and new fields.\r" +
+                                "Start the editor, or run --apply, to roll it back."};
   }
   std::string why;
   const std::optional<std::string> bytes = ReadJournal(files, JournalPathOf(path), why);

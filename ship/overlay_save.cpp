@@ -52,7 +52,7 @@ void TakeLock(rt::FileTable& files, int number, const std::string& path,
     throw SaveFailure(NameOf(path) + " cannot be locked: " + error.what(), true);
   }
   if (!taken) {
-    throw SaveFailure(NameOf(path) + " is held by another program (which one cannot be told)\r" +
+    throw SaveFailure(NameOf(path) + " is held by another program (which one cannot be told) " +
                           "for longer than " + DurationText(patience) + "; nothing was written",
                       true);
   }

@@ -146,9 +146,9 @@ TEST_F(SaveJournalTest, AJournalNotWholeOrOfAnotherFileIsNeverApplied) {
   folder.Write("FLIGHT.OVL.journal", bytes);
   const ship::Recovery recovery = NextStart();
   EXPECT_EQ(recovery.outcome, CutSave::RolledBack);
-  EXPECT_EQ(recovery.message, "A save into " + path + " was cut before it was whole:\r" + path +
+  EXPECT_EQ(recovery.message, "A save into " + path + " was cut before it was whole.\r" + path +
                                   " was rolled back from " + journal_path +
-                                  "\rto what it held before that save.");
+                                  " to what it held before that save.");
   EXPECT_FALSE(folder.Holds("FLIGHT.OVL.journal"));
   rt::FileTable files;
   files.OpenReadOnly(path, 1);

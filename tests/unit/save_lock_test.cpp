@@ -113,7 +113,7 @@ TEST_F(SaveLockTest, ALockHeldByAnotherProcessRefusesTheSaveUntilItLetsGo) {
     ADD_FAILURE() << "saved under another's lock";
   } catch (const ship::SaveFailure& failure) {
     EXPECT_STREQ(failure.what(),
-                 "FLIGHT.OVL is held by another program (which one cannot be told)\rfor longer "
+                 "FLIGHT.OVL is held by another program (which one cannot be told) for longer "
                  "than 200 milliseconds; nothing was written");
     EXPECT_TRUE(failure.FileUnchanged());
   }
