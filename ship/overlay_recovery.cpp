@@ -1,5 +1,6 @@
 #include "ship/overlay_recovery.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -33,8 +34,9 @@ std::optional<std::string> ReadJournal(rt::FileTable& files, const std::string& 
     why = "it is not a plain file";
     return std::nullopt;
   }
+  int number = 0;
   try {
-    const int number = files.NextFileNumber();
+    number = files.NextFileNumber();
     files.OpenReadOnly(journal, number);
     const std::int64_t size = files.Size(number);
     const auto count = static_cast<std::size_t>(
@@ -44,8 +46,13 @@ std::optional<std::string> ReadJournal(rt::FileTable& files, const std::string& 
     return bytes;
   } catch (const rt::RuntimeError& failure) {
     why = std::string("it cannot be read (") + failure.what() + ")";
-    return std::nullopt;
   }
+  try {
+    if (number != 0 && files.IsOpen(number)) files.Close(number);
+  } catch (const rt::RuntimeError& failure) {
+    why += std::string(", nor closed (") + failure.what() + ")";
+  }
+  return std::nullopt;
 }
 
 bool NamesThisFile(rt::FileTable& files, int number, const Journal& journal) {
