@@ -1,6 +1,7 @@
 #include "ship/overlay_save.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "runtime/base/signal_block.h"
 #include "ship/overlay_recovery.h"
@@ -16,10 +17,15 @@ std::string NameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-void MakeBackup(const std::string& path) {
+// Makes the backup, first removing what backups cut short left beside it: each is told in the
+// result's notes.
+void MakeBackup(rt::FileTable& files, const std::string& path, std::vector<std::string>& notes) {
   const std::string backup = BackupPathOf(path);
+  for (const std::string& leftover : rt::RemoveLeftoverCopies(backup)) {
+    notes.push_back(LeftoverRemoved(leftover));
+  }
   try {
-    rt::CopyToNewFile(path, backup);
+    rt::CopyToNewFile(path, backup, files.access_hook());
   } catch (const rt::RuntimeError& error) {
     throw SaveFailure("The backup " + NameOf(backup) + " cannot be made: " + error.what(), true);
   }
@@ -131,18 +137,25 @@ SaveResult SaveOpen(rt::FileTable& files, int number, const std::string& path, R
   if (expected && TableFieldBytes(result.on_disk) != TableFieldBytes(*expected)) return result;
 
   rt::SignalBlock block;
-  if (options.backup && TableFieldBytes(table) != TableFieldBytes(result.on_disk)) {
-    MakeBackup(path);
-  }
-  TakeLock(files, number, path, options.lock_patience);
-  UndoCutSave(files, number, path);
-  result.on_disk = ReadToSave(files, number, release);
-  if (expected && TableFieldBytes(result.on_disk) != TableFieldBytes(*expected)) return result;
+  try {
+    if (options.backup && TableFieldBytes(table) != TableFieldBytes(result.on_disk)) {
+      MakeBackup(files, path, result.notes);
+    }
+    TakeLock(files, number, path, options.lock_patience);
+    UndoCutSave(files, number, path);
+    result.on_disk = ReadToSave(files, number, release);
+    if (expected && TableFieldBytes(result.on_disk) != TableFieldBytes(*expected)) return result;
 
-  const Journal journal{release, files.Size(number), files.Identity(number), result.on_disk};
-  MakeJournal(files, path, journal);
-  CheckStillTheFile(files, number, path, journal);
-  WriteJournaled(files, number, path, journal, table);
+    const Journal journal{release, files.Size(number), files.Identity(number), result.on_disk};
+    MakeJournal(files, path, journal);
+    CheckStillTheFile(files, number, path, journal);
+    WriteJournaled(files, number, path, journal, table);
+  } catch (const SaveFailure& failure) {
+    if (result.notes.empty()) throw;
+    std::string message = failure.what();
+    for (const std::string& note : result.notes) message += "\r" + note;
+    throw SaveFailure(message, failure.FileUnchanged());
+  }
   result.saved = true;
   return result;
 }
@@ -151,6 +164,10 @@ SaveResult SaveOpen(rt::FileTable& files, int number, const std::string& path, R
 
 std::string BackupPathOf(const std::string& path) {
   return path + kBackupSuffix;
+}
+
+std::string LeftoverRemoved(const std::string& name) {
+  return "Removed " + name + ", left by a backup cut short.";
 }
 
 SaveResult SaveOverlay(rt::FileTable& files, const std::string& path, Release release,
