@@ -47,6 +47,7 @@ std::string MarkedLine(const ChangeReport& report, std::size_t changes, bool dry
 }  // namespace
 
 int Apply(const CommandLine& line) {
+  KeepRunningOnAClosedPipe();
   const std::optional<ModInputs> inputs = ReadModInputs(line);
   if (!inputs) return 1;
   if (inputs->not_backup && !line.no_backup) {
@@ -73,6 +74,7 @@ int Apply(const CommandLine& line) {
       return 1;
     }
     report += count + " of " + path + " changed\n";
+    return PrintWritten(report + MarkedLine(changes, patch->changes.size(), false), path, count);
   }
   return Print(report + MarkedLine(changes, patch->changes.size(), line.dry_run));
 }

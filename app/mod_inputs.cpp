@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/cut_save.h"
 #include "app/output.h"
 #include "runtime/base/files.h"
 #include "runtime/base/runtime_error.h"
@@ -83,6 +84,7 @@ std::optional<ModInputs> ReadModInputs(const CommandLine& line) {
     Complain(inputs.patch_name + ": " + error.what());
     return std::nullopt;
   }
+  if (!RollBackCutSave(inputs.place.path)) return std::nullopt;
   try {
     inputs.overlay = ship::ReadOverlay(inputs.place.path);
     if (inputs.overlay.entries == ship::flight_ovl::kShips) ReadBackup(inputs);

@@ -42,6 +42,7 @@ Reversal Reverse(const std::vector<ship::FieldChange>& mod, const ship::ShipTabl
 }  // namespace
 
 int Revert(const CommandLine& line) {
+  KeepRunningOnAClosedPipe();
   const std::optional<ModInputs> inputs = ReadModInputs(line);
   if (!inputs) return 1;
   const std::string& path = inputs->place.path;
@@ -79,6 +80,7 @@ int Revert(const CommandLine& line) {
     report += FieldCount(reversal.left_count) + " left as a later change made " +
               (reversal.left_count == 1 ? "it" : "them") + "\n";
   }
+  if (!reversal.changes.empty() && !line.dry_run) return PrintWritten(report, path, count);
   return Print(report);
 }
 

@@ -1,7 +1,9 @@
 #include "app/table_write.h"
 
 #include <algorithm>
+#include <csignal>
 
+#include "app/modes.h"
 #include "app/output.h"
 #include "runtime/base/files.h"
 #include "ship/overlay_save.h"
@@ -25,6 +27,18 @@ bool SaveTable(const CommandLine& line, const std::string& path, ship::Release r
              (failure.FileUnchanged() ? " was not changed" : " may be partly written"));
   }
   return false;
+}
+
+void KeepRunningOnAClosedPipe() {
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+int PrintWritten(const std::string& report, const std::string& path, const std::string& count) {
+  if (WriteOut(report)) return 0;
+  Complain(path + " was changed (" + count + "), but the report of the change cannot be written");
+  return kChangedUnreported;
 }
 
 std::string ChangeLine(const ship::FieldChange& change) {

@@ -16,6 +16,14 @@ namespace app {
 bool SaveTable(const CommandLine& line, const std::string& path, ship::Release release,
                const ship::ShipTable& table, const ship::ShipTable& read);
 
+// A report that cannot be written once the file is (a pipe closed early) is told by the exit
+// status: the signal would end the program unannounced, as if nothing had been written.
+void KeepRunningOnAClosedPipe();
+
+// Prints the report of `count` changed fields of the file at path: 0, or kChangedUnreported,
+// told on standard error, when it cannot be written.
+int PrintWritten(const std::string& report, const std::string& path, const std::string& count);
+
 // "ship 3 (ZOR Fighter) Hull: 243 -> 1200", without a line end.
 std::string ChangeLine(const ship::FieldChange& change);
 
