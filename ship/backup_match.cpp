@@ -1,6 +1,8 @@
 #include "ship/backup_match.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "runtime/base/files.h"
@@ -17,18 +19,36 @@ std::string ReleaseText(const std::optional<Release>& release) {
   return release ? std::string(fo::MarkerOf(*release).text) : "no known release";
 }
 
-// Which bytes of a file of `size` bytes a save of the release may write.
-std::vector<bool> FieldBytesOf(Release release, std::int64_t size) {
-  std::vector<bool> in_field(static_cast<std::size_t>(size), false);
+// Where the fields of the release's table lie in the file, in the order of the file.
+std::vector<fo::Span> FieldSpans(Release release) {
+  std::vector<fo::Span> spans;
   const std::int32_t base = fo::MarkerOf(release).table_base;
   const ShipTable any;
   ForEachField(any, [&](const FieldAt& at, const auto&) {
-    for (std::int64_t at_byte = at.FileOffset(base); at_byte < at.FileOffset(base) + at.length;
-         ++at_byte) {
-      if (at_byte < size) in_field[static_cast<std::size_t>(at_byte)] = true;
-    }
+    spans.push_back({at.FileOffset(base), at.length});
   });
-  return in_field;
+  return spans;
+}
+
+// The offset of the first byte outside the fields where the two differ, if any.
+std::optional<std::size_t> FirstDifferenceOutside(const std::vector<fo::Span>& fields,
+                                                  std::string_view a, std::string_view b) {
+  std::size_t from = 0;
+  const auto compare = [&](std::size_t to) -> std::optional<std::size_t> {
+    to = std::min(to, a.size());
+    if (from >= to) return std::nullopt;
+    const auto at = std::mismatch(a.begin() + static_cast<std::ptrdiff_t>(from),
+                                  a.begin() + static_cast<std::ptrdiff_t>(to),
+                                  b.begin() + static_cast<std::ptrdiff_t>(from))
+                        .first;
+    if (at == a.begin() + static_cast<std::ptrdiff_t>(to)) return std::nullopt;
+    return static_cast<std::size_t>(at - a.begin());
+  };
+  for (const fo::Span& field : fields) {
+    if (const auto at = compare(static_cast<std::size_t>(field.offset))) return at;
+    from = std::max(from, static_cast<std::size_t>(field.End()));
+  }
+  return compare(a.size());
 }
 
 std::optional<std::string> Mismatch(rt::FileTable& files, int file, int backup) {
@@ -46,14 +66,11 @@ std::optional<std::string> Mismatch(rt::FileTable& files, int file, int backup) 
   const auto count = static_cast<std::size_t>(size);
   const std::string bytes = files.ReadAt(file, 1, count);
   const std::string backup_bytes = files.ReadAt(backup, 1, count);
-  const std::vector<bool> in_field = FieldBytesOf(*release, size);
-  for (std::size_t at = 0; at < count; ++at) {
-    if (!in_field[at] && bytes[at] != backup_bytes[at]) {
-      return "it differs from this file at byte " + std::to_string(fo::PositionOf(at)) +
-             ", outside the ship table";
-    }
-  }
-  return std::nullopt;
+  const auto at = FirstDifferenceOutside(FieldSpans(*release), bytes, backup_bytes);
+  if (!at) return std::nullopt;
+  return "it differs from this file at byte " +
+         std::to_string(fo::PositionOf(static_cast<std::int64_t>(*at))) +
+         ", outside the ship table";
 }
 
 }  // namespace
