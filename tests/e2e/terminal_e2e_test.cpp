@@ -89,7 +89,18 @@ TEST_F(ProbeTest, OtherTerminalsAndLocalesGetTheirForms) {
   const Case cases[] = {
       {"xterm, UTF-8", {}, "  ┌──┐ ╔══╗ ░▒▓█ ☺♥▲", 12, false, 9},
       {"an 8-colour terminal", {"TERM=linux"}, "  ┌──┐ ╔══╗ ░▒▓█ ☺♥▲", 4, true, 1},
-      {"a Latin-1 locale", {"LANG=de_DE.ISO-8859-1"}, "  +--+ +==+ :%## o*^", 12, false, 9},
+      // Outside UTF-8, frames and shades through the terminal's line-drawing set; libvterm
+      // shows the block and the arrows that the Linux console's set adds as their letters.
+      {"LANG=C in xterm", {"LANG=C"}, "  ┌──┐ ┌──┐ ▒▒## o*^", 12, false, 9},
+      {"a Latin-1 locale", {"LANG=de_DE.ISO-8859-1"}, "  ┌──┐ ┌──┐ ▒▒## o*^", 12, false, 9},
+      {"LANG=C on the Linux console", {"TERM=linux", "LANG=C"}, "  ┌──┐ ┌──┐ ▒▒00 o*-", 4, true, 1},
+      {"LANG=C in screen", {"TERM=screen", "LANG=C"}, "  ┌──┐ ┌──┐ ▒▒00 o*-", 12, false, 9},
+      {"a terminal without line drawing",
+       {"TERM=xterm-r5", "LANG=C"},
+       "  +--+ +==+ :%## o*^",
+       12,
+       false,
+       9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
