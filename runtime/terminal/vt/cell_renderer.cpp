@@ -53,6 +53,7 @@ bool CellRenderer::BlankLooksTheSame(const Rendition& a, const Rendition& b) {
 }
 
 bool CellRenderer::LooksTheSame(const Cell& a, const Cell& b) const {
+  if (a == b) return true;
   if (IsBlank(a.glyph) && IsBlank(b.glyph))
     return BlankLooksTheSame(RenditionOf(a), RenditionOf(b));
   return a.glyph == b.glyph && RenditionOf(a) == RenditionOf(b);
@@ -107,27 +108,33 @@ bool CellRenderer::AppendRun(std::string& out, const Cell& cell, int count, int 
   const bool to_row_end = cells_after == 0;
   std::string glyph;
   AppendGlyph(glyph, cell.glyph);
-  std::string best;
-  for (int i = 0; i < count; ++i) best += glyph;
+  const std::size_t written_out = glyph.size() * static_cast<std::size_t>(count);
   // libvterm, the terminal inside some editors, takes a repeat that stops one short of the last
   // column for one that filled the row, and would wrap the next glyph: that run's last cell goes
   // as itself.
   const int last_alone = cells_after == 1 ? 1 : 0;
+  std::string repeat;
   if (options_.repeat && count - last_alone > 1) {
-    KeepShorter(best, glyph + esc::Csi(count - 1 - last_alone, esc::kRepeat) +
-                          (last_alone ? glyph : std::string()));
+    repeat = glyph + esc::Csi(count - 1 - last_alone, esc::kRepeat) +
+             (last_alone ? glyph : std::string());
   }
+  const bool repeats = !repeat.empty() && repeat.size() < written_out;
+  const std::size_t best = repeats ? repeat.size() : written_out;
   // An erase shows neither reverse video nor an underline on the cells it clears.
   if (options_.erase && IsBlank(cell.glyph) && !rendition_.reverse && !rendition_.underline) {
     const std::string erase = esc::Csi(count, esc::kEraseCharacters);
     // The cursor stays at the start, so a cell sent after the run costs a move over it.
     const std::size_t move = to_row_end ? 0 : esc::Csi(count, esc::kCursorForward).size();
-    if (erase.size() + move < best.size()) {
+    if (erase.size() + move < best) {
       out += erase;
       return false;
     }
   }
-  out += best;
+  if (repeats) {
+    out += repeat;
+  } else {
+    for (int i = 0; i < count; ++i) out += glyph;
+  }
   return true;
 }
 
