@@ -98,8 +98,11 @@ int CellRenderer::RunLength(const Screen& screen, int column, int row, bool full
   if (!options_.repeat && !options_.erase) return 1;
   const Cell& first = screen.At(column, row);
   int length = 1;
-  for (int c = column + 1; c < screen.columns() && LooksTheSame(screen.At(c, row), first); ++c) {
-    if (full || !LooksTheSame(shown_->At(c, row), screen.At(c, row))) length = c - column + 1;
+  for (int c = column + 1; c < screen.columns(); ++c) {
+    const Cell& cell = screen.At(c, row);
+    // Most runs are of cells alike in every byte, which need no renditions worked out.
+    if (!(cell == first) && !LooksTheSame(cell, first)) break;
+    if (full || !LooksTheSame(shown_->At(c, row), cell)) length = c - column + 1;
   }
   return length;
 }
