@@ -72,16 +72,19 @@ TEST(TerminalProfile, LineDrawingOutsideUtf8WhereTheTerminalHasIt) {
     const char* enter;
     const char* leave;
     const char* enable;  // in the setup
-    char up_arrow;       // the set's character for the scroll bar's arrow, 0 for none
+    char corner;         // the set's character for a frame's top-left corner, 0 for none
+    char up_arrow;       // and for the scroll bar's arrow
   };
   const Case cases[] = {
-      {"xterm-256color", GlyphSet::LineDrawing, "\x1b(0", "\x1b(B", "", 0},
-      {"linux", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b)0", '-'},
-      {"screen", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", '-'},
-      {"tmux-256color", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", '-'},
-      {"vt100", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 0},
-      {"xterm-r5", GlyphSet::Ascii, "", "", "", 0},  // an entry without acsc
-      {"no-such-terminal", GlyphSet::Ascii, "", "", "", 0},
+      {"xterm-256color", GlyphSet::LineDrawing, "\x1b(0", "\x1b(B", "", 'l', 0},
+      {"linux", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b)0", 'l', '-'},
+      {"screen", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', '-'},
+      {"tmux-256color", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', '-'},
+      {"vt100", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', 0},
+      // Its set shows code page 437 bytes and control characters, which go as ASCII instead.
+      {"ansi", GlyphSet::LineDrawing, "\x1b[11m", "\x1b[10m", "", 0, 0},
+      {"xterm-r5", GlyphSet::Ascii, "", "", "", 0, 0},  // an entry without acsc
+      {"no-such-terminal", GlyphSet::Ascii, "", "", "", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
@@ -90,7 +93,7 @@ TEST(TerminalProfile, LineDrawingOutsideUtf8WhereTheTerminalHasIt) {
     EXPECT_EQ(profile.render.line_drawing.enter, c.enter);
     EXPECT_EQ(profile.render.line_drawing.leave, c.leave);
     EXPECT_EQ(profile.render.line_drawing.CharFor(0x1e), c.up_arrow);
-    EXPECT_EQ(profile.render.line_drawing.CharFor(0xda), c.glyphs == GlyphSet::Ascii ? 0 : 'l');
+    EXPECT_EQ(profile.render.line_drawing.CharFor(0xda), c.corner);
     EXPECT_NE(profile.setup.find(c.enable), std::string::npos);
     EXPECT_NE(profile.reset.find(c.leave), std::string::npos);
     // In UTF-8 the frames go as UTF-8, and the set is never touched.
