@@ -108,6 +108,10 @@ int CellRenderer::RunLength(const Screen& screen, int column, int row, bool full
 }
 
 bool CellRenderer::AppendRun(std::string& out, const Cell& cell, int count, int cells_after) {
+  if (count == 1) {  // most of a screen's text: nothing to weigh
+    AppendGlyph(out, cell.glyph);
+    return true;
+  }
   const bool to_row_end = cells_after == 0;
   std::string glyph;
   AppendGlyph(glyph, cell.glyph);
