@@ -172,7 +172,34 @@ std::string ConsoleScreen::Dump() const {
   return dump.str();
 }
 
+namespace {
+
+// Waits until no Wine server runs for the prefix. The desktop that Wine's windows go to belongs to
+// the server and takes its display from the program that made it: a server started by a program
+// without one (Wine in a pty) puts no window on the display of this test.
+void WaitForNoWineServer(const std::string& wine) {
+  const std::size_t slash = wine.rfind('/');
+  const std::string server =
+      slash == std::string::npos ? "wineserver" : wine.substr(0, slash + 1) + "wineserver";
+  const pid_t waiter = fork();
+  if (waiter < 0) throw std::runtime_error("fork failed");
+  if (waiter == 0) Exec({server, "-w"}, -1, -1);
+  const auto deadline = Clock::now() + kDeadline;
+  int status = 0;
+  while (waitpid(waiter, &status, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
+      kill(waiter, SIGKILL);
+      waitpid(waiter, &status, 0);
+      throw std::runtime_error("the Wine server of WINEPREFIX stays in use by other programs");
+    }
+    std::this_thread::sleep_for(kRecheck);
+  }
+}
+
+}  // namespace
+
 ConsoleWindow::ConsoleWindow(Options options) : options_(std::move(options)) {
+  WaitForNoWineServer(options_.wine);
   copy_name_ = "tolvek-console-" + std::to_string(getpid()) + ".exe";
   const std::string copy = options_.copy_folder + '/' + copy_name_;
   std::filesystem::copy_file(options_.program, copy);
@@ -279,6 +306,8 @@ int ConsoleWindow::WaitForExit() {
     std::this_thread::sleep_for(kRecheck);
   }
   ended_ = true;
+  // The desktop ends with its server, while its display is still there.
+  WaitForNoWineServer(options_.wine);
   return ExitCode(status);
 }
 
