@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "editor/box_types.h"
 #include "editor/editor_data.h"
 #include "runtime/base/runtime_error.h"
 #include "ship/overlay_file.h"
+#include "ship/overlay_recovery.h"
 #include "ship/overlay_save.h"
 #include "ship/ship_table.h"
 
@@ -19,6 +21,7 @@ namespace {
 constexpr std::string_view kCr = "\r";
 constexpr std::string_view kVersionTitle = "Version Info...";
 constexpr std::string_view kSaveTitle = "Save Changes...";
+constexpr std::string_view kCutSaveTitle = "Interrupted Save...";
 
 // The version box: the release found, or an empty box when none is.
 void TellRelease(rt::Runtime& runtime, const std::optional<ship::Release>& release) {
@@ -77,6 +80,17 @@ std::string Unsaveable(const EditorData& data, bool missing, int entries) {
   return "";
 }
 
+// What a save did beside writing, such as removing what a backup cut short left, in one box.
+void TellNotes(rt::Runtime& runtime, const std::vector<std::string>& notes) {
+  if (notes.empty()) return;
+  std::string message;
+  for (const std::string& note : notes) {
+    if (!message.empty()) message += kCr;
+    message += note;
+  }
+  runtime.MessageBox(message, kNoticeBox, kSaveTitle);
+}
+
 // Writes the table back, in place, unless another program has changed the file since it was
 // loaded or saved and the user would rather keep that.
 void WriteTable(rt::Runtime& runtime) {
@@ -87,7 +101,10 @@ void WriteTable(rt::Runtime& runtime) {
       const ship::SaveResult result =
           ship::SaveOverlay(data.files, data.overlay_path, *data.ship.release, data.ship.table,
                             expected, data.save_options);
-      if (result.saved) break;
+      if (result.saved) {
+        TellNotes(runtime, result.notes);
+        break;
+      }
       const int answer = runtime.MessageBox(
           data.overlay_path +
               " was changed by another program\rsince it was loaded.\r\rSave your changes over it?",
@@ -112,6 +129,10 @@ void WriteTable(rt::Runtime& runtime) {
 void LoadGameFile(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
   data.ship = {};
+  // A save that was cut is undone before the file is read, so that the editor starts from the
+  // table as it was before it.
+  const ship::Recovery recovery = ship::RecoverCutSave(data.files, data.overlay_path, true);
+  if (!recovery.message.empty()) runtime.MessageBox(recovery.message, kNoticeBox, kCutSaveTitle);
   const bool missing = Missing(data.overlay_path);
   const std::optional<ship::OverlayContents> contents = ReadKeepingStartUpError(data);
   int entries = 0;

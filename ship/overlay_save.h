@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/base/files.h"
 #include "ship/overlay_io.h"
+#include "ship/overlay_recovery.h"
 #include "ship/ship_table.h"
 
 // The one way a ship table is saved into a game file, for every part of the program that saves.
@@ -21,8 +24,15 @@
 //      a save that failed part-way) the file is written whatever it holds;
 //   4. unless options.backup is false, and if the table changes any byte, makes sure the file
 //      has a backup beside it, kBackupSuffix appended to its name: a whole copy, flushed to the
-//      disk, made once and never replaced (see BackupPathOf);
-//   5. writes the table all or nothing (WriteTableWhole) and closes the file.
+//      disk, made once and never replaced (see BackupPathOf). What earlier backups cut short
+//      left beside it is removed first, and told in the result's notes (or, should the save
+//      fail, in the failure's message, a line each after its cause);
+//   5. takes an exclusive lock on the file, waiting up to options.lock_patience for another
+//      writer of ours to finish; then, under the lock only: undoes a save that was cut (see
+//      overlay_recovery.h), does 2 and 3 again, writes the journal of what it will overwrite
+//      (save_journal.h), checks that the name still leads to the open file and that its size
+//      and marker are those the journal holds, writes the table all or nothing
+//      (WriteTableWhole), removes the journal and closes the file, which lets go of the lock.
 // Steps 4 and 5 hold back every signal that would end or stop the program. A failure is raised
 // as SaveFailure: its message is the cause's words, and FileUnchanged() tells whether the file
 // holds exactly what it held before the save. The table in memory is never touched.
@@ -32,6 +42,8 @@ struct SaveOptions {
   // Copy the file to its backup before it is first changed. Players who keep their own copies
   // turn it off (--no-backup).
   bool backup = true;
+  // How long to wait for another writer of ours to let go of the file.
+  std::chrono::milliseconds lock_patience = kLockPatience;
 };
 
 struct SaveResult {
@@ -39,6 +51,8 @@ struct SaveResult {
   bool saved = false;
   // What the fields of the file's table hold, as read before writing.
   ShipTable on_disk;
+  // What the save did beside writing that the user is told of, a line each (LeftoverRemoved).
+  std::vector<std::string> notes;
 };
 
 SaveResult SaveOverlay(rt::FileTable& files, const std::string& path, Release release,
@@ -49,5 +63,8 @@ inline constexpr const char* kBackupSuffix = ".orig";
 
 // Where the backup of the file at path stands: "FLIGHT.OVL" gives "FLIGHT.OVL.orig".
 std::string BackupPathOf(const std::string& path);
+
+// The note on a leftover of a backup cut short, named name, that a save removed.
+std::string LeftoverRemoved(const std::string& name);
 
 }  // namespace ship

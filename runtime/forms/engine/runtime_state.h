@@ -54,6 +54,9 @@ struct Runtime::State final : InputActions {
   // Where the terminal's cursor stands: on whatever has the focus.
   std::optional<CellPosition> Caret() const;
   void ShowHelp() override;
+  bool HelpShown() const override { return help_shown; }
+  // What the key-hint line offers now: the form's keys, or an open menu's or box's.
+  std::vector<KeyHint> HintsNow() const;
 
   Runtime& runtime;
   Terminal& terminal;
@@ -72,6 +75,7 @@ struct Runtime::State final : InputActions {
   Procedure status_procedure = nullptr;
   std::string help_text;
   std::string help_title;
+  bool help_shown = false;
   InputDispatch input;
 };
 
