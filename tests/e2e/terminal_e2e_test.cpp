@@ -113,6 +113,31 @@ TEST_F(ProbeTest, OtherTerminalsAndLocalesGetTheirForms) {
   }
 }
 
+// NO_COLOR set to anything takes the colours away, for reverse video, bold and underline; set to
+// nothing it counts as not set, as its convention has it.
+TEST_F(ProbeTest, NoColorSetTakesTheColoursAwayAndEmptyCountsAsUnset) {
+  const struct {
+    std::string name;
+    std::vector<std::string> env;
+    bool colours;
+  } cases[] = {
+      {"NO_COLOR=1", {"NO_COLOR=1"}, false},
+      {"NO_COLOR=yes", {"NO_COLOR=yes"}, false},
+      {"NO_COLOR empty", {"NO_COLOR="}, true},
+      {"NO_COLOR not set", {"NO_COLOR"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(c.env);
+    for (int colour = 1; colour < 16; ++colour) {
+      EXPECT_EQ(probe_->At(2 + colour * 3, 3).bg, c.colours ? colour : harness::kDefaultColour)
+          << "colour " << colour << " as a background";
+    }
+    // The title bar, white on blue, shows in reverse video without colours.
+    EXPECT_EQ(probe_->At(0, 0).reverse, !c.colours);
+  }
+}
+
 TEST_F(ProbeTest, KeysAndMouseArriveDecoded) {
   Start();
   struct Case {
