@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/forms/form_design.h"
+#include "runtime/forms/key_hint.h"
 #include "runtime/screen/caption.h"
 #include "runtime/screen/colour_scheme.h"
 #include "runtime/screen/screen.h"
@@ -26,6 +27,9 @@ class MessageBoxView {
   Rect Area() const;
   // The first letter of the focused button's caption.
   CellPosition CaretCell() const;
+  // The keys that answer the box: Enter for the focused button, each button's letter, and Esc
+  // where it answers.
+  std::vector<KeyHint> KeyHints() const;
   std::optional<int> OnKey(const KeyEvent& key);
   std::optional<int> OnMouse(const MouseEvent& mouse);
 

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "runtime/forms/controls/message_box.h"
+#include "runtime/forms/engine/form.h"
+#include "runtime/forms/engine/form_stack.h"
+#include "runtime/forms/engine/menu_controller.h"
+#include "runtime/screen/geometry.h"
+#include "runtime/terminal/input_event.h"
+#include "runtime/terminal/terminal.h"
+
+namespace rt {
+
+// What input sets going beyond the forms and menus it moves: procedures, help, the screen.
+class InputActions {
+ public:
+  virtual void RunEventProcedure(const FormDesign& design, int place, Event event) = 0;
+  // Runs the procedure of the event a control's reaction asks for, if any.
+  virtual void RunAskedProcedure(const std::shared_ptr<Form>& form, int place,
+                                 Reaction reaction) = 0;
+  // Runs the queued got-focus procedures once no procedure is running.
+  virtual void RunQueuedGotFocus() = 0;
+  virtual void CloseForm(const std::shared_ptr<Form>& form) = 0;
+  virtual void ShowHelp() = 0;  // nothing where the program gives no help
+  virtual bool HelpShown() const = 0;
+  virtual void Present() = 0;
+
+ protected:
+  ~InputActions() = default;
+};
+
+// F1, which shows the program's help wherever the input goes.
+bool IsHelpKey(const KeyEvent& key);
+
+// A hint shown on the key-hint line: its cells, and the key a press on them stands for.
+struct HintTarget {
+  Rect cells;
+  KeyEvent key;
+};
+
+// Keys and mouse events go to an open message box, else to an open menu, else to the focused
+// control of the active form, then to the form (focus moves, access keys), then to the runtime
+// (F6, F10, the window menu). Ctrl+L never comes here: the event pump takes it. A paste goes
+// only to a text box; a press on the key-hint line presses the hint's key.
+class InputDispatch {
+ public:
+  InputDispatch(Terminal& terminal, FormStack& stack, MenuController& menu,
+                const std::vector<const MessageBoxView*>& boxes,
+                const std::vector<HintTarget>& hints, InputActions& actions)
+      : terminal_(terminal),
+        stack_(stack),
+        menu_(menu),
+        boxes_(boxes),
+        hints_(hints),
+        actions_(actions) {}
+
+  // Input while no message box is open.
+  void Handle(const InputEvent& event);
+  // Input while the box is the innermost open: the answer, once a button is chosen.
+  std::optional<int> ToBox(MessageBoxView& box, const InputEvent& event);
+
+  // Forgets the control the mouse button went down on, so that its release does nothing.
+  void ForgetPress() { pressed_ = {}; }
+  void ForgetPressOn(const FormDesign& design);
+
+ private:
+  // Esc and then a letter within a second, with no menu or box open, stand for Alt and the
+  // letter; Esc alone keeps its meaning.
+  void EscapeThenLetter(const KeyEvent& esc);
+  // The key of the hint a press of the mouse lands on, if it lands on one.
+  std::optional<KeyEvent> HintKeyAt(const MouseEvent& mouse) const;
+  bool HintPressed(const MouseEvent& mouse);
+  std::optional<int> BoxKey(MessageBoxView& box, const KeyEvent& key);
+  void HandleKey(const KeyEvent& key);
+  void FormKey(const std::shared_ptr<Form>& form, const KeyEvent& key);
+  void AccessKey(const std::shared_ptr<Form>& form, char letter);
+  void ClickButtonWhere(const std::shared_ptr<Form>& form, bool Switches::*which);
+  void RunMenuCommand(const MenuCommand& command);
+  void HandleMouse(const MouseEvent& mouse);
+  bool IsDoublePress(const MouseEvent& mouse);
+  void MousePress(const MouseEvent& mouse, bool double_press);
+  void MouseFollow(const MouseEvent& mouse);  // release or drag over the pressed control
+  void Wheel(const MouseEvent& mouse);
+
+  Terminal& terminal_;
+  FormStack& stack_;
+  MenuController& menu_;
+  const std::vector<const MessageBoxView*>& boxes_;  // innermost last
+  const std::vector<HintTarget>& hints_;             // as the last screen showed them
+  InputActions& actions_;
+  struct {
+    bool armed = false;  // a first press that a second one may make a double click of
+    int button = 0;
+    int column = 0;
+    int row = 0;
+    std::int64_t time_ms = 0;
+  } last_press_;
+  ControlRef pressed_;  // the control that got the press of the mouse button still down
+};
+
+}  // namespace rt
