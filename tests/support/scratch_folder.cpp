@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -16,13 +17,15 @@ namespace fs = std::filesystem;
 
 ScratchFolder::ScratchFolder() {
   // A name no folder has yet, made by this process alone: create_directory fails on one that is
-  // there already.
+  // there already. Every name has the same length, so that a path shown on a screen wraps the
+  // same way in every run.
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; path_.empty(); ++attempt) {
     if (attempt == 100) throw std::runtime_error("cannot make a scratch folder");
-    const fs::path candidate =
-        fs::temp_directory_path() / ("tolvek-test-" + std::to_string(random() % 1000000000));
+    std::string digits = std::to_string(random() % 1000000000);
+    digits.insert(0, 9 - digits.size(), '0');
+    const fs::path candidate = fs::temp_directory_path() / ("tolvek-test-" + digits);
     if (fs::create_directory(candidate)) path_ = candidate.generic_string();
   }
   fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
