@@ -275,6 +275,8 @@ void ShipLoad(rt::Runtime& runtime) {
 void SelectShip(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
   CommitShip(runtime);
+  // The Weapons form is about to show the new ship: what was typed there goes to the ship left.
+  CommitShownSlot(runtime);
   data.ship.current_ship = runtime.GetProperty(kShipForm, kLbShips, NumberProperty::SelectedIndex);
   DisplayShip(runtime);
   ShowFirstSlot(runtime);

@@ -77,15 +77,6 @@ void CommitEditedBoxes(rt::Runtime& runtime, ship::WeaponSlot& slot) {
   }
 }
 
-// Stores the boxes the user has edited into the shown slot. A box that still holds what the
-// program last put into it leaves its field as it stands, so that stepping through the slots
-// never changes a value nobody typed (a stored projectile count above the cap, for one).
-void CommitSlot(rt::Runtime& runtime) {
-  CommitEditedBoxes(runtime, ShownSlot(Data(runtime)));
-  for (int i = 0; i < kSlotBoxCount; ++i)
-    Data(runtime).shown_slot_texts[i] = BoxText(runtime, kSlotBoxes[i].place);
-}
-
 void DisplaySlot(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
   runtime.SetProperty(kWeaponsForm, kSlotNumberLabel, TextProperty::Caption,
@@ -100,7 +91,7 @@ void DisplaySlot(rt::Runtime& runtime) {
 
 // Next (+1) and Prev (-1): commits the shown slot and shows its neighbour, stopping at the ends.
 void StepSlot(rt::Runtime& runtime, int step) {
-  CommitSlot(runtime);
+  CommitShownSlot(runtime);
   int& slot = Data(runtime).ship.current_slot;
   slot = std::clamp(slot + step, kFirstSlot, kLastSlot);
   DisplaySlot(runtime);
@@ -115,7 +106,7 @@ void CbPrevClick(rt::Runtime& runtime) {
 }
 
 void CbDoneClick(rt::Runtime& runtime) {
-  CommitSlot(runtime);
+  CommitShownSlot(runtime);
   runtime.HideForm(kWeaponsForm);
 }
 
@@ -154,12 +145,21 @@ constexpr rt::FormDesign kWeaponsForm = {
 };
 static_assert(rt::ImplementsEverySwitch(kWeaponsForm));
 
+void CommitShownSlot(rt::Runtime& runtime) {
+  if (!runtime.IsLoaded(kWeaponsForm)) return;
+  CommitEditedBoxes(runtime, ShownSlot(Data(runtime)));
+  for (int i = 0; i < kSlotBoxCount; ++i)
+    Data(runtime).shown_slot_texts[i] = BoxText(runtime, kSlotBoxes[i].place);
+}
+
 void ShowFirstSlot(rt::Runtime& runtime) {
   Data(runtime).ship.current_slot = kFirstSlot;
   DisplaySlot(runtime);
 }
 
 void OpenWeapons(rt::Runtime& runtime) {
+  // A second Weapons while the form is on screen keeps what was typed there.
+  CommitShownSlot(runtime);
   Data(runtime).ship.current_slot = kFirstSlot;
   runtime.ShowForm(kWeaponsForm);
   DisplaySlot(runtime);
