@@ -59,7 +59,7 @@ constexpr int kFirstSlot = 0;
 constexpr int kLastSlot = ship::flight_ovl::kSlots - 1;
 
 ship::WeaponSlot& ShownSlot(EditorData& data) {
-  return data.ship.table.slots[data.ship.current_ship][data.ship.current_slot];
+  return data.ship.table.slots[data.current_ship][data.current_slot];
 }
 
 std::string BoxText(rt::Runtime& runtime, int place) {
@@ -80,7 +80,7 @@ void CommitEditedBoxes(rt::Runtime& runtime, ship::WeaponSlot& slot) {
 void DisplaySlot(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
   runtime.SetProperty(kWeaponsForm, kSlotNumberLabel, TextProperty::Caption,
-                      rt::NumberToText(data.ship.current_slot));
+                      rt::NumberToText(data.current_slot));
   const ship::WeaponSlot& slot = ShownSlot(data);
   for (int i = 0; i < kSlotBoxCount; ++i) {
     data.shown_slot_texts[i] = rt::NumberToText(ship::SlotValue(slot, kSlotBoxes[i].field));
@@ -92,7 +92,7 @@ void DisplaySlot(rt::Runtime& runtime) {
 // Next (+1) and Prev (-1): commits the shown slot and shows its neighbour, stopping at the ends.
 void StepSlot(rt::Runtime& runtime, int step) {
   CommitShownSlot(runtime);
-  int& slot = Data(runtime).ship.current_slot;
+  int& slot = Data(runtime).current_slot;
   slot = std::clamp(slot + step, kFirstSlot, kLastSlot);
   DisplaySlot(runtime);
 }
@@ -153,14 +153,14 @@ void CommitShownSlot(rt::Runtime& runtime) {
 }
 
 void ShowFirstSlot(rt::Runtime& runtime) {
-  Data(runtime).ship.current_slot = kFirstSlot;
+  Data(runtime).current_slot = kFirstSlot;
   DisplaySlot(runtime);
 }
 
 void OpenWeapons(rt::Runtime& runtime) {
   // A second Weapons while the form is on screen keeps what was typed there.
   CommitShownSlot(runtime);
-  Data(runtime).ship.current_slot = kFirstSlot;
+  Data(runtime).current_slot = kFirstSlot;
   runtime.ShowForm(kWeaponsForm);
   DisplaySlot(runtime);
 }
