@@ -130,6 +130,7 @@ void Runtime::State::FormKey(const std::shared_ptr<Form>& form, const KeyEvent& 
     case Key::Char:
       break;
     default:
+      KeyProcedureOf(form, key);
       return;
   }
   if (key.alt && !key.ctrl && key.ch == U' ') {
@@ -139,6 +140,15 @@ void Runtime::State::FormKey(const std::shared_ptr<Form>& form, const KeyEvent& 
     if (form->design().form.control_box) CloseForm(form);
   } else if (key.alt && !key.ctrl) {
     AccessKey(form, AccessLetter(key.ch));
+  }
+}
+
+void Runtime::State::KeyProcedureOf(const std::shared_ptr<Form>& form, const KeyEvent& key) {
+  for (const KeyProcedure& bound : key_procedures) {
+    if (bound.form == &form->design() && bound.key == key) {
+      Call(form->design(), 0, 0, bound.procedure);
+      return;
+    }
   }
 }
 

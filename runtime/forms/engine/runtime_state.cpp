@@ -137,12 +137,16 @@ int Runtime::State::Run(const FormDesign& start_form) {
   return 0;
 }
 
-int Runtime::State::RunMessageBox(MessageBoxView box) {
+int Runtime::State::RunModal(ModalBox& box) {
   boxes.push_back(&box);
   struct Open {
-    std::vector<const MessageBoxView*>& boxes;
-    ~Open() { boxes.pop_back(); }
-  } open{boxes};
+    State& state;
+    ~Open() {
+      state.boxes.pop_back();
+      // A press in the box never makes a double click with one on what lies behind it.
+      state.last_press = {};
+    }
+  } open{*this};
   pressed = {};
   std::optional<int> answer;
   PumpEvents(
@@ -152,7 +156,9 @@ int Runtime::State::RunMessageBox(MessageBoxView box) {
           // A paste is text, and a box has none to take it: its 'y' answers nothing.
           if (!key->pasted) answer = box.OnKey(*key);
         } else {
-          answer = box.OnMouse(std::get<MouseEvent>(event));
+          const auto& mouse = std::get<MouseEvent>(event);
+          const bool double_press = mouse.action == MouseAction::Press && IsDoublePress(mouse);
+          answer = box.OnMouse(mouse, double_press);
         }
         return answer.has_value();
       });
@@ -175,7 +181,7 @@ void Runtime::State::Compose(Screen& screen) {
   for (const std::shared_ptr<Form>& form : stack.shown())
     form->Draw(screen, scheme, menu.LookOf(form, form.get() == stack.Active()));
   menu.Draw(screen, scheme);
-  for (const MessageBoxView* box : boxes) box->Draw(screen, scheme);
+  for (const ModalBox* box : boxes) box->Draw(screen, scheme);
   hint_cells.clear();
   hint_keys.clear();
   if (screen.rows() > drawn_rows && (!hints.empty() || !status_text.empty())) {

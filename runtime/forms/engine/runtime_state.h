@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/forms/controls/message_box.h"
+#include "runtime/forms/controls/modal_box.h"
 #include "runtime/forms/engine/form.h"
 #include "runtime/forms/engine/form_stack.h"
 #include "runtime/forms/engine/menu_controller.h"
@@ -45,7 +46,9 @@ struct Runtime::State {
 
   // The loops and the screen (runtime_state.cpp).
   int Run(const FormDesign& start_form);
-  int RunMessageBox(MessageBoxView box);
+  // Runs the box modally, above every form, until its handlers give the answer.
+  int RunModal(ModalBox& box);
+  int RunMessageBox(MessageBoxView box) { return RunModal(box); }
   void Present();
   // The screen at the terminal's size: the desktop, the forms, menus and boxes, and the
   // key-hint line on the last row where that row is below the drawn rows.
@@ -63,6 +66,8 @@ struct Runtime::State {
   void HandleKey(const KeyEvent& key);
   void FormKey(const std::shared_ptr<Form>& form, const KeyEvent& key);
   void AccessKey(const std::shared_ptr<Form>& form, char letter);
+  // Runs the procedure the program gave the key on this form, if any.
+  void KeyProcedureOf(const std::shared_ptr<Form>& form, const KeyEvent& key);
   void ClickButtonWhere(const std::shared_ptr<Form>& form, bool Switches::*which);
   void HandleMouse(const MouseEvent& mouse);
   bool IsDoublePress(const MouseEvent& mouse);
@@ -77,8 +82,14 @@ struct Runtime::State {
   FormStack stack;
   MenuController menu;
   std::map<const FormDesign*, Procedure> close_handlers;
-  int depth = 0;                             // procedures running
-  std::vector<const MessageBoxView*> boxes;  // open message boxes, innermost last
+  struct KeyProcedure {
+    const FormDesign* form;
+    KeyEvent key;
+    Procedure procedure;
+  };
+  std::vector<KeyProcedure> key_procedures;
+  int depth = 0;                       // procedures running
+  std::vector<const ModalBox*> boxes;  // open boxes, innermost last
   int drawn_rows = kScreenRows;
   std::vector<KeyHint> hints;
   std::vector<Rect> hint_cells;     // where Compose drew each hint shown, for clicks
