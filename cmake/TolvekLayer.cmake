@@ -1,3 +1,20 @@
+# tolvek_header_links(<root> <folder>...)
+#
+# Makes <root> a folder of links to the headers of each <folder> (a path from the repository's
+# root), kept at that path: an include path of <root> shows those headers by their paths
+# ("runtime/base/values.h") and nothing else.
+function(tolvek_header_links root)
+  file(REMOVE_RECURSE ${root})
+  foreach(folder IN LISTS ARGN)
+    file(MAKE_DIRECTORY ${root}/${folder})
+    file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+    foreach(header IN LISTS headers)
+      get_filename_component(name ${header} NAME)
+      file(CREATE_LINK ${header} ${root}/${folder}/${name} SYMBOLIC)
+    endforeach()
+  endforeach()
+endfunction()
+
 # tolvek_layer(<target> [SOURCES <file>...] [DEPENDS <layer>...] [LINKS <library>...])
 #
 # One layer of the program: a library built from the folder it is declared in. Its users include
@@ -9,13 +26,7 @@ function(tolvek_layer target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;LINKS")
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(root ${PROJECT_BINARY_DIR}/layers/${target})
-  file(REMOVE_RECURSE ${root})
-  file(MAKE_DIRECTORY ${root}/${folder})
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  foreach(header IN LISTS headers)
-    get_filename_component(name ${header} NAME)
-    file(CREATE_LINK ${header} ${root}/${folder}/${name} SYMBOLIC)
-  endforeach()
+  tolvek_header_links(${root} ${folder})
 
   if(arg_SOURCES)
     add_library(${target} ${arg_SOURCES})

@@ -130,6 +130,26 @@ TEST(MenuBarTest, KeyboardPaths) {
        },
        {},
        true},
+      {"after Alt+F and Esc, the bar lets an Alt+letter of the form's go to the form",
+       [](T& t) {
+         t.Char('f', kAlt);
+         t.Key(Key::Esc);
+         t.Char('u', kAlt);
+       },
+       {"M10 click"}},
+      {"from F10 too", [](T& t) { t.Key(Key::F10), t.Char('u', kAlt); }, {"M10 click"}},
+      {"an Alt+letter no one has leaves the bar", [](T& t) { t.Key(Key::F10), t.Char('z', kAlt); }},
+      {"a title's Alt+letter stays the bar's",
+       [](T& t) {
+         t.Key(Key::F10);
+         t.Char('e', kAlt);
+         t.Key(Key::Enter);
+       },
+       {"M8 click"}},
+      {"a plain letter of the form's does nothing on the bar",
+       [](T& t) { t.Key(Key::F10), t.Char('u'); },
+       {},
+       true},
       {"keys in the menu never reach the form",
        [](T& t) {
          t.Key(Key::F10);

@@ -1,4 +1,4 @@
-#include "tools/bench/editor_scenario.h"
+#include "editor_scenario.h"
 
 #include "runtime/base/values.h"
 #include "ship/flight_ovl.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "pty_measure.h"
 #include "tests/support/scratch_folder.h"
-#include "tools/bench/pty_measure.h"
 
 // What the benchmark does with the editor, and with its peer, a message box of dialog.
 namespace bench {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "editor_scenario.h"
+#include "pty_measure.h"
 #include "runtime/terminal/tty/terminal_profile.h"
 #include "tests/support/scratch_folder.h"
-#include "tools/bench/editor_scenario.h"
-#include "tools/bench/pty_measure.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/bench/pty_measure.h"
+#include "pty_measure.h"
 
 #include <signal.h>
 

@@ -78,7 +78,7 @@ void Runtime::SetProperty(const FormDesign& design, int place, NumberProperty pr
   if (!reaction) NoSuchProperty(*form, place);
   // Hiding the focused control moves the focus on.
   if (property == NumberProperty::Visible) state_->stack.QueueGotFocusIfMoved();
-  state_->RaiseAskedEvent(form, place, *reaction);
+  state_->RunAskedProcedure(form, place, *reaction);
 }
 
 void Runtime::SetPropertyByName(const FormDesign& form, std::string_view name,

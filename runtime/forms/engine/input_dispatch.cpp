@@ -1,12 +1,10 @@
-// Keys and mouse events go to an open menu first, else to the focused control of the active
-// form, then to the form (focus moves, access keys), then to the runtime (F6, F10, the window
-// menu). Ctrl+L never comes here: the event pump takes it. A paste goes only to a text box; a
-// press on the key-hint line presses the hint's key.
+#include "runtime/forms/engine/input_dispatch.h"
+
 #include <cctype>
 #include <utility>
 
 #include "runtime/forms/engine/event_pump.h"
-#include "runtime/forms/engine/runtime_state.h"
+#include "runtime/terminal/input_ended.h"
 
 namespace rt {
 namespace {
@@ -21,10 +19,10 @@ bool WithoutAltOrCtrl(const KeyEvent& key) {
 
 }  // namespace
 
-void Runtime::State::HandleInput(const InputEvent& event) {
+void InputDispatch::Handle(const InputEvent& event) {
   if (const auto* key = std::get_if<KeyEvent>(&event)) {
-    if (key->key == Key::Esc && WithoutAltOrCtrl(*key) && !key->shift && !menu.open() &&
-        boxes.empty()) {
+    if (key->key == Key::Esc && WithoutAltOrCtrl(*key) && !key->shift && !menu_.open() &&
+        boxes_.empty()) {
       EscapeThenLetter(*key);
     } else {
       HandleKey(*key);
@@ -32,15 +30,28 @@ void Runtime::State::HandleInput(const InputEvent& event) {
   } else if (const auto& mouse = std::get<MouseEvent>(event); !HintPressed(mouse)) {
     HandleMouse(mouse);
   }
-  stack.QueueGotFocusIfMoved();
-  RunQueuedGotFocus();
+  stack_.QueueGotFocusIfMoved();
+  actions_.RunQueuedGotFocus();
 }
 
-void Runtime::State::EscapeThenLetter(const KeyEvent& esc) {
-  Present();
+std::optional<int> InputDispatch::ToBox(ModalBox& box, const InputEvent& event) {
+  if (const auto* key = std::get_if<KeyEvent>(&event)) {
+    // A paste is text, and a box has none to take it: its 'y' answers nothing.
+    return key->pasted ? std::nullopt : box.OnKey(*key);
+  }
+  const auto& mouse = std::get<MouseEvent>(event);
+  return box.OnMouse(mouse, mouse.action == MouseAction::Press && IsDoublePress(mouse));
+}
+
+void InputDispatch::ForgetPressOn(const FormDesign& design) {
+  if (pressed_.design == &design) pressed_ = {};
+}
+
+void InputDispatch::EscapeThenLetter(const KeyEvent& esc) {
+  actions_.Present();
   std::optional<InputEvent> next;
   try {
-    next = terminal.Read(kEscapeThenLetterMs);
+    next = terminal_.Read(kEscapeThenLetterMs);
   } catch (const InputEnded&) {
     HandleKey(esc);
     throw;
@@ -56,21 +67,21 @@ void Runtime::State::EscapeThenLetter(const KeyEvent& esc) {
   }
   HandleKey(esc);
   if (!next) return;
-  stack.QueueGotFocusIfMoved();
-  RunQueuedGotFocus();
+  stack_.QueueGotFocusIfMoved();
+  actions_.RunQueuedGotFocus();
   if (key != nullptr && IsRedrawKey(*key)) {
-    terminal.RedrawAll();
+    terminal_.RedrawAll();
   } else {
-    HandleInput(*next);
+    Handle(*next);
   }
 }
 
-bool Runtime::State::HintPressed(const MouseEvent& mouse) {
+bool InputDispatch::HintPressed(const MouseEvent& mouse) {
   if (mouse.action != MouseAction::Press || mouse.button != 0) return false;
-  for (std::size_t i = 0; i < hint_cells.size() && i < hint_keys.size(); ++i) {
-    if (hint_cells[i].Contains(mouse.column, mouse.row)) {
-      const KeyEvent key = hint_keys[i];  // a redraw while the key is handled remakes the list
-      menu.Close();
+  for (const HintTarget& hint : hints_) {
+    if (hint.cells.Contains(mouse.column, mouse.row)) {
+      const KeyEvent key = hint.key;  // a redraw while the key is handled remakes the list
+      menu_.Close();
       HandleKey(key);
       return true;
     }
@@ -78,48 +89,51 @@ bool Runtime::State::HintPressed(const MouseEvent& mouse) {
   return false;
 }
 
-void Runtime::State::HandleKey(const KeyEvent& key) {
+void InputDispatch::HandleKey(const KeyEvent& key) {
   if (key.key == Key::F1 && WithoutAltOrCtrl(key) && !key.shift) {
-    ShowHelp();
+    actions_.ShowHelp();
     return;
   }
   if (key.pasted) {
     // Text for a text box, and nothing else: never a menu's or a button's command.
-    const Form* form = stack.Active();
-    if (menu.open() || form == nullptr || form->focus() == 0 ||
+    const Form* form = stack_.Active();
+    if (menu_.open() || form == nullptr || form->focus() == 0 ||
         form->at(form->focus()).kind() != Kind::TextBox)
       return;
   }
-  if (menu.open()) {
-    Carry(menu.OnKey(key));
-    return;
+  if (menu_.open()) {
+    const MenuCommand command = menu_.OnKey(key);
+    if (command.kind != MenuCommand::Kind::LetGo) {
+      RunMenuCommand(command);
+      return;
+    }
   }
-  if (stack.shown().empty()) return;
-  const std::shared_ptr<Form> form = stack.shown().back();
+  if (stack_.shown().empty()) return;
+  const std::shared_ptr<Form> form = stack_.shown().back();
   if (const int place = form->focus(); place != 0) {
     const Reaction reaction = form->at(place).OnKey(key);
     if (reaction != Reaction::Ignored) {
-      RaiseAskedEvent(form, place, reaction);
+      actions_.RunAskedProcedure(form, place, reaction);
       return;
     }
   }
   FormKey(form, key);
 }
 
-void Runtime::State::FormKey(const std::shared_ptr<Form>& form, const KeyEvent& key) {
+void InputDispatch::FormKey(const std::shared_ptr<Form>& form, const KeyEvent& key) {
   switch (key.key) {
     case Key::Tab:
       if (WithoutAltOrCtrl(key))
-        stack.MoveFocus(*form, form->NextInTabOrder(form->focus(), key.shift));
+        stack_.MoveFocus(*form, form->NextInTabOrder(form->focus(), key.shift));
       return;
     case Key::F6:
       if (WithoutAltOrCtrl(key)) {
-        menu.Close();
-        stack.Cycle(key.shift);
+        menu_.Close();
+        stack_.Cycle(key.shift);
       }
       return;
     case Key::F10:
-      if (WithoutAltOrCtrl(key) && !key.shift) menu.OpenBar(form);
+      if (WithoutAltOrCtrl(key) && !key.shift) menu_.OpenBar(form);
       return;
     case Key::Enter:
       if (WithoutAltOrCtrl(key)) ClickButtonWhere(form, &Switches::default_button);
@@ -130,33 +144,24 @@ void Runtime::State::FormKey(const std::shared_ptr<Form>& form, const KeyEvent& 
     case Key::Char:
       break;
     default:
-      KeyProcedureOf(form, key);
+      actions_.RunKeyProcedure(form, key);
       return;
   }
   if (key.alt && !key.ctrl && key.ch == U' ') {
-    if (form->design().form.control_box) menu.OpenWindowMenu(form);
+    if (form->design().form.control_box) menu_.OpenWindowMenu(form);
   } else if (key.ctrl && !key.alt && AccessLetter(key.ch) == 'c') {
     // Ctrl+C asks the form to close, as its window menu's Close would.
-    if (form->design().form.control_box) CloseForm(form);
+    if (form->design().form.control_box) actions_.CloseForm(form);
   } else if (key.alt && !key.ctrl) {
     AccessKey(form, AccessLetter(key.ch));
   }
 }
 
-void Runtime::State::KeyProcedureOf(const std::shared_ptr<Form>& form, const KeyEvent& key) {
-  for (const KeyProcedure& bound : key_procedures) {
-    if (bound.form == &form->design() && bound.key == key) {
-      Call(form->design(), 0, 0, bound.procedure);
-      return;
-    }
-  }
-}
-
-void Runtime::State::AccessKey(const std::shared_ptr<Form>& form, char letter) {
+void InputDispatch::AccessKey(const std::shared_ptr<Form>& form, char letter) {
   if (letter == 0) return;
   if (form->HasMenuBar()) {
     if (const int title = form->BuildMenuBar().WithAccessKey(letter); title >= 0) {
-      Carry(menu.OpenTitle(form, title));
+      RunMenuCommand(menu_.OpenTitle(form, title));
       return;
     }
   }
@@ -164,46 +169,60 @@ void Runtime::State::AccessKey(const std::shared_ptr<Form>& form, char letter) {
   if (place == 0) return;
   const Control& control = form->at(place);
   if (control.kind() == Kind::Label) {
-    stack.MoveFocus(*form, form->AfterInTabOrder(place));
+    stack_.MoveFocus(*form, form->AfterInTabOrder(place));
     return;
   }
   if (control.kind() != Kind::CommandButton) return;
   // The button takes the focus first, as a click on it would give it.
-  stack.MoveFocus(*form, place);
-  RunQueuedGotFocus();
-  if (stack.StillActive(form)) Raise(form->design(), place, Event::Click);
+  stack_.MoveFocus(*form, place);
+  actions_.RunQueuedGotFocus();
+  if (stack_.StillActive(form)) actions_.RunEventProcedure(form->design(), place, Event::Click);
 }
 
-void Runtime::State::ClickButtonWhere(const std::shared_ptr<Form>& form, bool Switches::*which) {
+void InputDispatch::ClickButtonWhere(const std::shared_ptr<Form>& form, bool Switches::*which) {
   for (int place = 1; place < form->place_count(); ++place) {
     const Control& control = form->at(place);
     if (control.kind() == Kind::CommandButton && control.design().switches.*which &&
         control.visible() && control.enabled()) {
-      Raise(form->design(), place, Event::Click);
+      actions_.RunEventProcedure(form->design(), place, Event::Click);
       return;
     }
   }
 }
 
-bool Runtime::State::IsDoublePress(const MouseEvent& mouse) {
-  const bool second = last_press.armed && last_press.button == mouse.button &&
-                      last_press.column == mouse.column && last_press.row == mouse.row &&
-                      mouse.time_ms >= last_press.time_ms &&
-                      mouse.time_ms - last_press.time_ms <= kDoubleClickMs;
+void InputDispatch::RunMenuCommand(const MenuCommand& command) {
+  switch (command.kind) {
+    case MenuCommand::Kind::None:
+    case MenuCommand::Kind::LetGo:
+      return;
+    case MenuCommand::Kind::Click:
+      actions_.RunEventProcedure(command.form->design(), command.place, Event::Click);
+      return;
+    case MenuCommand::Kind::CloseForm:
+      actions_.CloseForm(command.form);
+      return;
+  }
+}
+
+bool InputDispatch::IsDoublePress(const MouseEvent& mouse) {
+  const bool second = last_press_.armed && last_press_.button == mouse.button &&
+                      last_press_.column == mouse.column && last_press_.row == mouse.row &&
+                      mouse.time_ms >= last_press_.time_ms &&
+                      mouse.time_ms - last_press_.time_ms <= kDoubleClickMs;
   // The press that completes a double click starts no new one.
-  last_press = {!second, mouse.button, mouse.column, mouse.row, mouse.time_ms};
+  last_press_ = {!second, mouse.button, mouse.column, mouse.row, mouse.time_ms};
   return second;
 }
 
-void Runtime::State::HandleMouse(const MouseEvent& mouse) {
+void InputDispatch::HandleMouse(const MouseEvent& mouse) {
   const bool double_press = mouse.action == MouseAction::Press && IsDoublePress(mouse);
   if (mouse.action == MouseAction::WheelUp || mouse.action == MouseAction::WheelDown) {
-    if (!menu.open()) Wheel(mouse);
+    if (!menu_.open()) Wheel(mouse);
     return;
   }
   if (mouse.button != 0) return;
-  if (menu.open()) {
-    Carry(menu.OnMouse(mouse));
+  if (menu_.open()) {
+    RunMenuCommand(menu_.OnMouse(mouse));
   } else if (mouse.action == MouseAction::Press) {
     MousePress(mouse, double_press);
   } else {
@@ -211,24 +230,24 @@ void Runtime::State::HandleMouse(const MouseEvent& mouse) {
   }
 }
 
-void Runtime::State::MousePress(const MouseEvent& mouse, bool double_press) {
-  pressed = {};
-  const std::shared_ptr<Form> form = stack.FormAt(mouse.column, mouse.row);
+void InputDispatch::MousePress(const MouseEvent& mouse, bool double_press) {
+  pressed_ = {};
+  const std::shared_ptr<Form> form = stack_.FormAt(mouse.column, mouse.row);
   if (!form) return;
-  if (form.get() != stack.Active()) {
-    stack.BringToFront(form);
-    stack.QueueGotFocusIfMoved();
-    RunQueuedGotFocus();
-    if (!stack.StillActive(form)) return;
+  if (form.get() != stack_.Active()) {
+    stack_.BringToFront(form);
+    stack_.QueueGotFocusIfMoved();
+    actions_.RunQueuedGotFocus();
+    if (!stack_.StillActive(form)) return;
   }
   if (form->OnControlBox(mouse.column, mouse.row)) {
-    menu.OpenWindowMenu(form);
+    menu_.OpenWindowMenu(form);
     return;
   }
   if (form->HasMenuBar()) {
     const MenuBar bar = form->BuildMenuBar();
     if (const int title = bar.TitleAt(mouse.column, mouse.row); title >= 0) {
-      if (bar.title(title).enabled) Carry(menu.OpenTitle(form, title));
+      if (bar.title(title).enabled) RunMenuCommand(menu_.OpenTitle(form, title));
       return;
     }
   }
@@ -236,35 +255,35 @@ void Runtime::State::MousePress(const MouseEvent& mouse, bool double_press) {
   if (place == 0 || !form->at(place).enabled()) return;
   if (form->at(place).CanFocus() && form->focus() != place) {
     // The got-focus procedure runs before the press acts, so the press has the last word.
-    stack.MoveFocus(*form, place);
-    RunQueuedGotFocus();
-    if (!stack.StillActive(form) || form->focus() != place) return;
+    stack_.MoveFocus(*form, place);
+    actions_.RunQueuedGotFocus();
+    if (!stack_.StillActive(form) || form->focus() != place) return;
   }
-  pressed = {&form->design(), place};
+  pressed_ = {&form->design(), place};
   const Rect rect = form->ScreenRect(place);
   const ControlMouse press{MouseAction::Press, mouse.column - rect.left, mouse.row - rect.top,
                            mouse.shift, double_press};
-  RaiseAskedEvent(form, place, form->at(place).OnMouse(press));
+  actions_.RunAskedProcedure(form, place, form->at(place).OnMouse(press));
 }
 
-void Runtime::State::MouseFollow(const MouseEvent& mouse) {
+void InputDispatch::MouseFollow(const MouseEvent& mouse) {
   const ControlRef ref =
-      mouse.action == MouseAction::Release ? std::exchange(pressed, {}) : pressed;
+      mouse.action == MouseAction::Release ? std::exchange(pressed_, {}) : pressed_;
   if (ref.design == nullptr) return;
-  const std::shared_ptr<Form> form = stack.Loaded(*ref.design);
+  const std::shared_ptr<Form> form = stack_.Loaded(*ref.design);
   if (!form || !form->visible()) return;
   if (mouse.action == MouseAction::Release &&
-      (stack.FormAt(mouse.column, mouse.row) != form ||
+      (stack_.FormAt(mouse.column, mouse.row) != form ||
        form->ControlAt(mouse.column, mouse.row) != ref.place))
     return;
   const Rect rect = form->ScreenRect(ref.place);
   const ControlMouse follow{mouse.action, mouse.column - rect.left, mouse.row - rect.top,
                             mouse.shift, false};
-  RaiseAskedEvent(form, ref.place, form->at(ref.place).OnMouse(follow));
+  actions_.RunAskedProcedure(form, ref.place, form->at(ref.place).OnMouse(follow));
 }
 
-void Runtime::State::Wheel(const MouseEvent& mouse) {
-  const std::shared_ptr<Form> form = stack.FormAt(mouse.column, mouse.row);
+void InputDispatch::Wheel(const MouseEvent& mouse) {
+  const std::shared_ptr<Form> form = stack_.FormAt(mouse.column, mouse.row);
   if (!form) return;
   const int place = form->ControlAt(mouse.column, mouse.row);
   if (place == 0 || form->at(place).kind() != Kind::ListBox) return;

@@ -88,6 +88,11 @@ MenuCommand MenuController::BarKey(const KeyEvent& key, char letter) {
     default:
       if (const int title = letter ? bar.WithAccessKey(letter) : -1; title >= 0)
         return OpenTitle(form, title);
+      // Alt and a letter that no title has is the form's access key, as with the bar closed.
+      if (letter != 0 && key.alt) {
+        Close();
+        return {MenuCommand::Kind::LetGo, form};
+      }
       return {};
   }
 }

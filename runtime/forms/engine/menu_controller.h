@@ -26,6 +26,7 @@ struct MenuCommand {
     None,
     Click,      // raise the click event of the menu entry at `place`
     CloseForm,  // the window menu's Close
+    LetGo,      // the menu took nothing of the key: it goes on to the form
   };
   Kind kind = Kind::None;
   std::shared_ptr<Form> form;

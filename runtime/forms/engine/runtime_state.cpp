@@ -11,7 +11,7 @@ namespace rt {
 std::shared_ptr<Form> Runtime::State::LoadIfNeeded(const FormDesign& design) {
   if (std::shared_ptr<Form> form = stack.Loaded(design)) return form;
   std::shared_ptr<Form> form = stack.Load(design);
-  Raise(design, 0, Event::Load);
+  RunEventProcedure(design, 0, Event::Load);
   return form;
 }
 
@@ -35,18 +35,18 @@ void Runtime::State::Hide(const std::shared_ptr<Form>& form) {
 void Runtime::State::Unload(const FormDesign& design) {
   if (const std::shared_ptr<Form> form = stack.Loaded(design)) menu.CloseIfOn(form);
   stack.Unload(design);
-  if (pressed.design == &design) pressed = {};
+  input.ForgetPressOn(design);
 }
 
 void Runtime::State::RunQueuedGotFocus() {
   while (depth == 0) {
     const std::optional<ControlRef> ref = stack.TakeQueuedGotFocus();
     if (!ref) return;
-    Raise(*ref->design, ref->place, Event::GotFocus);
+    RunEventProcedure(*ref->design, ref->place, Event::GotFocus);
   }
 }
 
-void Runtime::State::Raise(const FormDesign& design, int place, Event event) {
+void Runtime::State::RunEventProcedure(const FormDesign& design, int place, Event event) {
   for (const EventBinding& binding : design.bindings) {
     if (binding.place == place && binding.event == event && binding.procedure != nullptr) {
       Call(design, place, static_cast<int>(event), binding.procedure);
@@ -55,23 +55,11 @@ void Runtime::State::Raise(const FormDesign& design, int place, Event event) {
   }
 }
 
-void Runtime::State::RaiseAskedEvent(const std::shared_ptr<Form>& form, int place,
-                                     Reaction reaction) {
-  if (reaction == Reaction::Click) Raise(form->design(), place, Event::Click);
-  if (reaction == Reaction::DoubleClick) Raise(form->design(), place, Event::DoubleClick);
-}
-
-void Runtime::State::Carry(const MenuCommand& command) {
-  switch (command.kind) {
-    case MenuCommand::Kind::None:
-      return;
-    case MenuCommand::Kind::Click:
-      Raise(command.form->design(), command.place, Event::Click);
-      return;
-    case MenuCommand::Kind::CloseForm:
-      CloseForm(command.form);
-      return;
-  }
+void Runtime::State::RunAskedProcedure(const std::shared_ptr<Form>& form, int place,
+                                       Reaction reaction) {
+  if (reaction == Reaction::Click) RunEventProcedure(form->design(), place, Event::Click);
+  if (reaction == Reaction::DoubleClick)
+    RunEventProcedure(form->design(), place, Event::DoubleClick);
 }
 
 void Runtime::State::CloseForm(const std::shared_ptr<Form>& form) {
@@ -85,6 +73,15 @@ void Runtime::State::CloseForm(const std::shared_ptr<Form>& form) {
 
 // A RuntimeError leaving a procedure is marked once, by the innermost procedure, with the module
 // and the address the report names.
+void Runtime::State::RunKeyProcedure(const std::shared_ptr<Form>& form, const KeyEvent& key) {
+  for (const KeyProcedure& bound : key_procedures) {
+    if (bound.form == &form->design() && bound.key == key) {
+      Call(form->design(), 0, 0, bound.procedure);
+      return;
+    }
+  }
+}
+
 void Runtime::State::Call(const FormDesign& design, int place, int event_code,
                           Procedure procedure) {
   struct Running {
@@ -111,7 +108,7 @@ int Runtime::State::Run(const FormDesign& start_form) {
       PumpEvents(
           terminal, [this] { Present(); },
           [this](const InputEvent& event) {
-            HandleInput(event);
+            input.Handle(event);
             return stack.NoneLoaded();
           });
     }
@@ -143,23 +140,16 @@ int Runtime::State::RunModal(ModalBox& box) {
     State& state;
     ~Open() {
       state.boxes.pop_back();
-      // A press in the box never makes a double click with one on what lies behind it.
-      state.last_press = {};
+      state.input.ForgetDoubleClick();
     }
   } open{*this};
-  pressed = {};
+  input.ForgetPress();
+  input.ForgetDoubleClick();
   std::optional<int> answer;
   PumpEvents(
       terminal, [this] { Present(); },
       [&](const InputEvent& event) {
-        if (const auto* key = std::get_if<KeyEvent>(&event)) {
-          // A paste is text, and a box has none to take it: its 'y' answers nothing.
-          if (!key->pasted) answer = box.OnKey(*key);
-        } else {
-          const auto& mouse = std::get<MouseEvent>(event);
-          const bool double_press = mouse.action == MouseAction::Press && IsDoublePress(mouse);
-          answer = box.OnMouse(mouse, double_press);
-        }
+        answer = input.ToBox(box, event);
         return answer.has_value();
       });
   return *answer;
@@ -182,17 +172,19 @@ void Runtime::State::Compose(Screen& screen) {
     form->Draw(screen, scheme, menu.LookOf(form, form.get() == stack.Active()));
   menu.Draw(screen, scheme);
   for (const ModalBox* box : boxes) box->Draw(screen, scheme);
-  hint_cells.clear();
-  hint_keys.clear();
+  hints_shown.clear();
   if (screen.rows() > drawn_rows && (!hints.empty() || !status_text.empty())) {
     const Form* active = stack.Active();
     std::vector<KeyHintText> texts;
+    std::vector<KeyEvent> keys;
     for (const KeyHint& hint : hints) {
       if (hint.form != nullptr && (active == nullptr || &active->design() != hint.form)) continue;
       texts.push_back({hint.keys, hint.action});
-      hint_keys.push_back(hint.key);
+      keys.push_back(hint.key);
     }
-    hint_cells = DrawKeyHintLine(screen, screen.rows() - 1, texts, status_text, scheme);
+    const std::vector<Rect> cells =
+        DrawKeyHintLine(screen, screen.rows() - 1, texts, status_text, scheme);
+    for (std::size_t i = 0; i < cells.size(); ++i) hints_shown.push_back({cells[i], keys[i]});
   }
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/forms/controls/modal_box.h"
 #include "runtime/forms/engine/form.h"
 #include "runtime/forms/engine/form_stack.h"
+#include "runtime/forms/engine/input_dispatch.h"
 #include "runtime/forms/engine/menu_controller.h"
 #include "runtime/forms/error_report.h"
 #include "runtime/forms/forms_runtime.h"
@@ -25,9 +26,12 @@ struct ProgramEnded {};
 
 // The inner working of the runtime. It runs the procedures and ties together its parts: the
 // form stack (form_stack.h), the menus (menu_controller.h), the event pump (event_pump.h), and
-// the dispatch of input to them (input_dispatch.cpp).
-struct Runtime::State {
-  State(Runtime& runtime, Terminal& terminal) : runtime(runtime), terminal(terminal) {}
+// the dispatch of input to them (input_dispatch.h).
+struct Runtime::State final : InputActions {
+  State(Runtime& runtime, Terminal& terminal)
+      : runtime(runtime),
+        terminal(terminal),
+        input(terminal, stack, menu, boxes, hints_shown, *this) {}
 
   // Forms and procedures (runtime_state.cpp).
   std::shared_ptr<Form> LoadIfNeeded(const FormDesign& design);  // unshown, running its load
@@ -35,13 +39,10 @@ struct Runtime::State {
   void Show(const std::shared_ptr<Form>& form);
   void Hide(const std::shared_ptr<Form>& form);
   void Unload(const FormDesign& design);
-  // Runs the queued got-focus procedures once no procedure is running.
-  void RunQueuedGotFocus();
-  void Raise(const FormDesign& design, int place, Event event);
-  // Raises the event a control's reaction asks for, if any.
-  void RaiseAskedEvent(const std::shared_ptr<Form>& form, int place, Reaction reaction);
-  void Carry(const MenuCommand& command);
-  void CloseForm(const std::shared_ptr<Form>& form);
+  void RunQueuedGotFocus() override;
+  void RunEventProcedure(const FormDesign& design, int place, Event event) override;
+  void RunAskedProcedure(const std::shared_ptr<Form>& form, int place, Reaction reaction) override;
+  void CloseForm(const std::shared_ptr<Form>& form) override;
   void Call(const FormDesign& design, int place, int event_code, Procedure procedure);
 
   // The loops and the screen (runtime_state.cpp).
@@ -49,31 +50,14 @@ struct Runtime::State {
   // Runs the box modally, above every form, until its handlers give the answer.
   int RunModal(ModalBox& box);
   int RunMessageBox(MessageBoxView box) { return RunModal(box); }
-  void Present();
+  void Present() override;
   // The screen at the terminal's size: the desktop, the forms, menus and boxes, and the
   // key-hint line on the last row where that row is below the drawn rows.
   void Compose(Screen& screen);
   // Where the terminal's cursor stands: on whatever has the focus.
   std::optional<CellPosition> Caret() const;
-  void ShowHelp();
-
-  // Input (input_dispatch.cpp).
-  void HandleInput(const InputEvent& event);
-  // Esc and then a letter within a second, with no menu or box open, stand for Alt and the
-  // letter; Esc alone keeps its meaning.
-  void EscapeThenLetter(const KeyEvent& esc);
-  bool HintPressed(const MouseEvent& mouse);
-  void HandleKey(const KeyEvent& key);
-  void FormKey(const std::shared_ptr<Form>& form, const KeyEvent& key);
-  void AccessKey(const std::shared_ptr<Form>& form, char letter);
-  // Runs the procedure the program gave the key on this form, if any.
-  void KeyProcedureOf(const std::shared_ptr<Form>& form, const KeyEvent& key);
-  void ClickButtonWhere(const std::shared_ptr<Form>& form, bool Switches::*which);
-  void HandleMouse(const MouseEvent& mouse);
-  bool IsDoublePress(const MouseEvent& mouse);
-  void MousePress(const MouseEvent& mouse, bool double_press);
-  void MouseFollow(const MouseEvent& mouse);  // release or drag over the pressed control
-  void Wheel(const MouseEvent& mouse);
+  void ShowHelp() override;
+  void RunKeyProcedure(const std::shared_ptr<Form>& form, const KeyEvent& key) override;
 
   Runtime& runtime;
   Terminal& terminal;
@@ -92,21 +76,13 @@ struct Runtime::State {
   std::vector<const ModalBox*> boxes;  // open boxes, innermost last
   int drawn_rows = kScreenRows;
   std::vector<KeyHint> hints;
-  std::vector<Rect> hint_cells;     // where Compose drew each hint shown, for clicks
-  std::vector<KeyEvent> hint_keys;  // the key of each hint shown
-  Screen frame;                     // kept between frames, so that composing one allocates nothing
+  std::vector<HintTarget> hints_shown;  // where Compose drew each hint shown, for clicks
+  Screen frame;  // kept between frames, so that composing one allocates nothing
   std::string status_text;
   Procedure status_procedure = nullptr;
   std::string help_text;
   std::string help_title;
-  struct {
-    bool armed = false;  // a first press that a second one may make a double click of
-    int button = 0;
-    int column = 0;
-    int row = 0;
-    std::int64_t time_ms = 0;
-  } last_press;
-  ControlRef pressed;  // the control that got the press of the mouse button still down
+  InputDispatch input;
 };
 
 }  // namespace rt
