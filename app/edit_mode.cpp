@@ -1,4 +1,4 @@
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "app/absent_terminal.h"
@@ -8,15 +8,7 @@
 #include "app/overlay_lookup.h"
 #include "editor/editor.h"
 #include "runtime/base/runtime_error.h"
-
-// The terminal driver of the platform the program is built for.
-#ifdef _WIN32
-#include "runtime/terminal/windows/windows_terminal.h"
-using ConsoleTerminal = rt::WindowsTerminal;
-#else
-#include "runtime/terminal/tty/tty_terminal.h"
-using ConsoleTerminal = rt::TtyTerminal;
-#endif
+#include "runtime/terminal/driver/process_terminal.h"
 
 namespace app {
 
@@ -24,11 +16,12 @@ namespace app {
 // on standard output, and a line on standard error that tells its cause.
 int Edit(const CommandLine& line) {
   const OverlayPlace place = FindOverlay(line.path);
-  std::optional<ConsoleTerminal> tty;
+  std::unique_ptr<rt::Terminal> tty;
   std::string why_no_terminal;
   try {
-    tty.emplace("Tolvek Ship Editor",
-                rt::DriverOptions{.minimum = editor::NeededScreenSize(), .mouse = !line.no_mouse});
+    tty = rt::OpenProcessTerminal(
+        "Tolvek Ship Editor",
+        rt::DriverOptions{.minimum = editor::NeededScreenSize(), .mouse = !line.no_mouse});
   } catch (const rt::RuntimeError& error) {
     why_no_terminal = error.what();
   }
@@ -38,7 +31,7 @@ int Edit(const CommandLine& line) {
     return 1;
   }
   AbsentTerminal absent(why_no_terminal);
-  editor::Editor editor(tty ? static_cast<rt::Terminal&>(*tty) : absent, place.path);
+  editor::Editor editor(tty ? *tty : static_cast<rt::Terminal&>(absent), place.path);
   editor.data().save_options.backup = !line.no_backup;
   int exit_code = 0;
   try {

@@ -1,26 +1,20 @@
 #include "editor/ship_form.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
+#include "editor/box_types.h"
 #include "editor/commit_rules.h"
 #include "editor/design_rows.h"
 #include "editor/editor_data.h"
+#include "editor/game_file.h"
 #include "editor/unsaved_changes.h"
 #include "editor/weapons_form.h"
-#include "runtime/base/files.h"
-#include "runtime/base/runtime_error.h"
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
 #include "runtime/screen/colour_scheme.h"
-#include "ship/overlay_file.h"
-#include "ship/overlay_io.h"
-#include "ship/overlay_save.h"
 #include "ship/ship_table.h"
 
 namespace editor {
@@ -88,15 +82,6 @@ constexpr ShipBox kShipBoxes[kShipBoxCount] = {
     {Place("tbCPFileName"), ShipField::CPFileName},
 };
 
-constexpr std::string_view kCr = "\r";
-constexpr std::string_view kVersionTitle = "Version Info...";
-constexpr std::string_view kSaveTitle = "Save Changes...";
-
-// The type codes of the editor's message boxes. A box that only tells something has OK alone.
-constexpr int kNoticeBox = rt::kMbOk;
-// A box that asks before something that cannot be undone has No as its default, so that an
-// Enter pressed on the way never writes the file or ends the program.
-constexpr int kConfirmBox = rt::kMbYesNo + rt::kMbDefaultButton2;
 // The exit box's type has always carried 64 besides, a bit the message box takes no account of;
 // it stays so that the type is the one the editor has always shown this box with.
 constexpr int kUnusedTypeBit = 64;
@@ -182,82 +167,6 @@ void FillShipList(rt::Runtime& runtime) {
     runtime.AddListItem(kShipForm, kLbShips, ship::kShipListTexts[i], i);
 }
 
-// The version box: the release found, or an empty box when none is.
-void TellRelease(rt::Runtime& runtime, const std::optional<ship::Release>& release) {
-  std::string message;
-  std::string_view title;
-  if (release) {
-    const auto& marker = ship::flight_ovl::MarkerOf(*release);
-    message = std::string(marker.found_text) + std::string(kCr) + std::string(marker.edition_text);
-    title = kVersionTitle;
-  }
-  runtime.MessageBox(message, kNoticeBox, title);
-}
-
-// The boxes of our own that follow the version box when the file cannot be saved to.
-std::string NotFoundMessage(const std::string& path) {
-  return path + " was not found,\rso an empty one was made. It holds no ship\rtable, and no " +
-         "changes can be saved to it.";
-}
-std::string UnknownReleaseMessage(const std::string& path) {
-  return path + " is not a file of a known release.\rIts ship table cannot be found, and no " +
-         "changes\rcan be saved to it.";
-}
-std::string CutShortMessage(const std::string& path, int entries) {
-  return path + " ends inside its ship table:\r" + ship::ShipsBeyondTheEnd(entries) +
-         "\rand show blank. No changes can be saved to it.";
-}
-
-bool Missing(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::symlink_status(path, error).type() ==
-         std::filesystem::file_type::not_found;
-}
-
-// Runs file work of the start-up. Its error is kept, for a line on its cause once the error
-// report is written, and goes on to end the program.
-template <class Work>
-auto FileWork(EditorData& data, Work work) {
-  try {
-    return work();
-  } catch (const rt::RuntimeError& error) {
-    data.start_up_error = error.what();
-    throw;
-  }
-}
-
-// Detects the release of FLIGHT.OVL and reads its ship table. The table of a file whose release
-// is unknown lies nowhere known: nothing is read, and the records stay blank. Returns what a box
-// of our own must add after the version box, if anything.
-std::string ReadOverlay(rt::Runtime& runtime) {
-  EditorData& data = Data(runtime);
-  data.ship = {};
-  const bool missing = Missing(data.overlay_path);
-  const int number = FileWork(data, [&] {
-    const int next = data.files.NextFileNumber();
-    data.files.OpenBinary(data.overlay_path, next);
-    data.ship.release = ship::DetectRelease(data.files, next);
-    return next;
-  });
-  TellRelease(runtime, data.ship.release);
-  const int entries = FileWork(data, [&] {
-    int whole = 0;
-    if (data.ship.release) {
-      ship::LoadTable(data.files, number, *data.ship.release, data.ship.table);
-      whole = ship::EntriesWithin(*data.ship.release, data.files.Size(number));
-    }
-    data.files.CloseAllFiles();
-    return whole;
-  });
-  data.on_disk = data.ship.table;
-  data.as_saved = data.ship.table;
-  if (!data.ship.release) {
-    return missing ? NotFoundMessage(data.overlay_path) : UnknownReleaseMessage(data.overlay_path);
-  }
-  if (entries < ship::flight_ovl::kShips) return CutShortMessage(data.overlay_path, entries);
-  return "";
-}
-
 void SetColourScheme(rt::Runtime& runtime) {
   for (const SchemeEntry& entry : kSchemeEntries)
     runtime.SetColourEntry(static_cast<int>(entry.role), entry.colour);
@@ -265,8 +174,7 @@ void SetColourScheme(rt::Runtime& runtime) {
 
 void ShipLoad(rt::Runtime& runtime) {
   FillShipList(runtime);
-  const std::string unsaveable = ReadOverlay(runtime);
-  if (!unsaveable.empty()) runtime.MessageBox(unsaveable, kNoticeBox, kVersionTitle);
+  LoadGameFile(runtime);
   Data(runtime).current_ship = 0;
   DisplayShip(runtime);
   SetColourScheme(runtime);
@@ -291,50 +199,9 @@ void LbShipsGotFocus(rt::Runtime& runtime) {
                       Data(runtime).current_ship);
 }
 
-// Writes the table back, in place, unless another program has changed the file since it was
-// loaded or saved and the user would rather keep that. A failure is told in a message box and
-// loses nothing: the table and the boxes stay as they are, to be saved again once the cause is
-// mended.
-void WriteTable(rt::Runtime& runtime) {
-  EditorData& data = Data(runtime);
-  std::optional<ship::ShipTable> expected = data.on_disk;
-  try {
-    for (;;) {
-      const ship::SaveResult result =
-          ship::SaveOverlay(data.files, data.overlay_path, *data.ship.release, data.ship.table,
-                            expected, data.save_options);
-      if (result.saved) break;
-      const int answer = runtime.MessageBox(
-          data.overlay_path +
-              " was changed by another program\rsince it was loaded.\r\rSave your changes over it?",
-          kConfirmBox, kSaveTitle);
-      if (answer != rt::kAnswerYes) return;
-      expected = result.on_disk;
-    }
-    data.on_disk = data.ship.table;
-    data.as_saved = data.ship.table;
-  } catch (const ship::SaveFailure& failure) {
-    if (!failure.FileUnchanged()) data.on_disk.reset();
-    std::string message = failure.what();
-    message += "\r" + data.overlay_path +
-               (failure.FileUnchanged() ? " was not changed." : " may be partly written.");
-    runtime.MessageBox(message + "\rYour changes are kept: you can save again.", kNoticeBox,
-                       kSaveTitle);
-  }
-}
-
 void FileSaveClick(rt::Runtime& runtime) {
   CommitShip(runtime);
-  const int answer =
-      runtime.MessageBox("About to save changes!\r     Are you sure?    ", kConfirmBox, kSaveTitle);
-  if (answer != rt::kAnswerYes) return;
-  if (!Data(runtime).ship.release) {
-    runtime.MessageBox(
-        Data(runtime).overlay_path + " is not a file of a known release.\rNothing was saved.",
-        kNoticeBox, kSaveTitle);
-    return;
-  }
-  WriteTable(runtime);
+  SaveChanges(runtime);
 }
 
 void FileAboutClick(rt::Runtime& runtime) {

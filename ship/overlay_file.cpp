@@ -15,16 +15,22 @@ int EntriesWithin(Release release, std::int64_t size) {
   return static_cast<int>(std::clamp<std::int64_t>(room / fo::kEntryStride, 0, fo::kShips));
 }
 
+std::optional<OverlayContents> ReadOpenOverlay(rt::FileTable& files, int number) {
+  const auto release = DetectRelease(files, number);
+  if (!release) return std::nullopt;
+  OverlayContents contents{*release, {}, EntriesWithin(*release, files.Size(number))};
+  LoadTable(files, number, *release, contents.table);
+  return contents;
+}
+
 OverlayContents ReadOverlay(const std::string& path) {
   rt::FileTable files;
   const int number = files.NextFileNumber();
   files.OpenReadOnly(path, number);
-  const auto release = DetectRelease(files, number);
-  if (!release) throw rt::RuntimeError(kNoKnownRelease);
-  OverlayContents contents{*release, {}, EntriesWithin(*release, files.Size(number))};
-  LoadTable(files, number, *release, contents.table);
+  std::optional<OverlayContents> contents = ReadOpenOverlay(files, number);
   files.CloseAllFiles();
-  return contents;
+  if (!contents) throw rt::RuntimeError(kNoKnownRelease);
+  return *contents;
 }
 
 std::string ShipsBeyondTheEnd(int entries) {

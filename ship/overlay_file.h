@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "runtime/base/files.h"
 #include "ship/ship_table.h"
 
-// FLIGHT.OVL as the command line reads it: whole, at once, never created or written.
+// FLIGHT.OVL read whole, at once: its release, its table and how much of the table it holds.
 namespace ship {
 
 // The number of ship entries, from the first, that a file of `size` bytes holds whole.
@@ -17,7 +19,13 @@ struct OverlayContents {
   int entries = 0;  // as EntriesWithin; flight_ovl::kShips for a file that holds its table whole
 };
 
-// Raises rt::RuntimeError with the file error's words, or kNoKnownRelease.
+// Reads the release and the table of the file open under `number`; nullopt when no known
+// release's marker is found, and then nothing of the table is read. A file error is let through.
+std::optional<OverlayContents> ReadOpenOverlay(rt::FileTable& files, int number);
+
+// The command line's read: opens the file read-only (never creating or writing it), reads it as
+// ReadOpenOverlay does and closes it. Raises rt::RuntimeError with the file error's words, or
+// kNoKnownRelease.
 OverlayContents ReadOverlay(const std::string& path);
 
 inline constexpr const char* kNoKnownRelease = "no version marker of V1.0, V1.1, V1.1a found";

@@ -1,5 +1,7 @@
 #include "ship/overlay_save.h"
 
+#include <filesystem>
+
 #include "runtime/base/signal_block.h"
 #include "ship/table_fields.h"
 
@@ -9,8 +11,7 @@ namespace {
 
 // The name of a file without its folder, as the user sees it in a message.
 std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return std::filesystem::path(path).filename().string();
 }
 
 void MakeBackup(const std::string& path) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/terminal/tty/tty_terminal.h"
+#include "runtime/terminal/vt/size_message.h"
 
 namespace rt {
 namespace {
@@ -126,7 +126,7 @@ TEST(TerminalProfile, EscDelayFromTheEnvironment) {
     EXPECT_EQ(EscDelayFrom(c.value), c.ms) << (c.value ? c.value : "unset");
 }
 
-TEST(TtyTerminal, SizeMessageTakesTheLongestFormThatFits) {
+TEST(SizeMessage, TakesTheLongestFormThatFits) {
   struct Case {
     ScreenSize minimum;
     int columns, rows;
@@ -149,8 +149,7 @@ TEST(TtyTerminal, SizeMessageTakesTheLongestFormThatFits) {
       {{80, 25}, 12, 3, "Needs 80x25;"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TtyTerminal::SizeMessage("Tolvek Ship Editor", c.minimum, c.columns, c.rows),
-              c.message);
+    EXPECT_EQ(SizeMessage("Tolvek Ship Editor", c.minimum, c.columns, c.rows), c.message);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "runtime/base/files.h"
 #include "ship/overlay_io.h"
+#include "ship/overlay_save.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
 
@@ -41,15 +42,21 @@ void BM_LoadTable(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadTable)->Unit(benchmark::kMicrosecond);
 
-// Open, check the marker, write the table, flush and close: what Save Changes does.
+// What Save Changes does, through the one save of the program: the checks, the writes and the
+// flushes, and the backup made once. Two tables take turns, so that every save changes the file.
 void BM_SaveTable(benchmark::State& state) {
-  const ship::ShipTable table = tools::SampleTable(tools::kDefaultSeed);
+  const ship::ShipTable tables[] = {tools::SampleTable(tools::kDefaultSeed + 1),
+                                    tools::SampleTable(tools::kDefaultSeed)};
+  rt::FileTable files;
+  static std::size_t turn = 0;  // the file keeps its table from one run to the next
   for (auto _ : state) {
-    rt::FileTable files;
-    const int number = files.NextFileNumber();
-    files.OpenForSave(Sample().path(), number);
-    ship::SaveTable(files, number, ship::Release::V1_0, table);
-    files.CloseAllFiles();
+    const ship::ShipTable& table = tables[turn % 2];
+    const ship::ShipTable& before = tables[(turn + 1) % 2];
+    ++turn;
+    if (!ship::SaveOverlay(files, Sample().path(), ship::Release::V1_0, table, before).saved) {
+      state.SkipWithError("the file changed under the benchmark");
+      break;
+    }
   }
 }
 BENCHMARK(BM_SaveTable)->Unit(benchmark::kMicrosecond);

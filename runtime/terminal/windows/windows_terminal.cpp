@@ -4,14 +4,13 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <utility>
 
 #include "runtime/base/runtime_error.h"
 #include "runtime/terminal/input_ended.h"
-#include "runtime/terminal/vt/size_message.h"
+#include "runtime/terminal/vt/escape_sequences.h"
 #include "runtime/terminal/windows/console_text.h"
 
 namespace rt {
@@ -32,8 +31,8 @@ static_assert(console::kMouseHWheeled == MOUSE_HWHEELED);
 
 // Takes the console: the alternate screen, the caret hidden. The restore undoes it and every
 // rendition the frames left.
-constexpr std::wstring_view kSetup = L"\x1b[?1049h\x1b[?25l";
-constexpr std::wstring_view kReset = L"\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr std::array kSetup = {esc::kEnterAlternateScreen, esc::kHideCursor};
+constexpr std::array kReset = {esc::kAttributesOff, esc::kShowCursor, esc::kLeaveAlternateScreen};
 
 constexpr DWORD kOutputMode =
     ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
@@ -61,10 +60,12 @@ HANDLE break_event = nullptr;  // set by Ctrl+Break (and Ctrl+C) from the contro
 std::terminate_handler previous_terminate = nullptr;
 LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
 
-void WriteWide(std::wstring_view text) {
+// Escape sequences are ASCII, the same in every code page; nothing here allocates, as the restore
+// after a crash must not.
+void WriteAscii(std::string_view text) {
   while (!text.empty()) {
     DWORD written = 0;
-    if (!WriteConsoleW(saved.output, text.data(), static_cast<DWORD>(text.size()), &written,
+    if (!WriteConsoleA(saved.output, text.data(), static_cast<DWORD>(text.size()), &written,
                        nullptr) ||
         written == 0)
       return;
@@ -77,7 +78,7 @@ void RestoreConsole() {
   if (drawing_cells)
     SetConsoleActiveScreenBuffer(saved.output);
   else
-    WriteWide(kReset);
+    for (const std::string_view sequence : kReset) WriteAscii(sequence);
   SetConsoleMode(saved.input, saved.input_mode);
   SetConsoleMode(saved.output, saved.output_mode);
   SetConsoleCP(saved.input_code_page);
@@ -128,11 +129,6 @@ bool UnderWine() {
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-std::int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 console::Record RecordOf(const INPUT_RECORD& record, int window_left, int window_top) {
   if (record.EventType == KEY_EVENT) {
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
@@ -161,24 +157,24 @@ bool NoColourWanted() {
 }  // namespace
 
 WindowsTerminal::WindowsTerminal(std::string program_title, DriverOptions options)
-    : title_(std::move(program_title)), options_(options), monochrome_(NoColourWanted()) {
+    : DriverCore(program_title, options), monochrome_(NoColourWanted()) {
   if (instance_alive.exchange(true)) throw RuntimeError("The terminal is in use already");
   try {
     saved.input = GetStdHandle(STD_INPUT_HANDLE);
     saved.output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (!GetConsoleMode(saved.input, &saved.input_mode) ||
         !GetConsoleMode(saved.output, &saved.output_mode))
-      throw RuntimeError(title_ + " needs a terminal");
+      throw RuntimeError(program_title + " needs a terminal");
     saved.input_code_page = GetConsoleCP();
     saved.output_code_page = GetConsoleOutputCP();
     if (break_event == nullptr) break_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (break_event == nullptr) Fail("Cannot make an event");
-    renderer_ = CellRenderer(
+    UseRenderer(
         RenderOptions{.depth = monochrome_ ? ColourDepth::Monochrome : ColourDepth::Sixteen});
     SetConsoleCtrlHandler(OnControl, TRUE);
     previous_terminate = std::set_terminate(OnTerminate);
     previous_filter = SetUnhandledExceptionFilter(OnCrash);
-    SetUp();
+    TakeTerminal();
   } catch (...) {
     RestoreConsole();
     SetConsoleCtrlHandler(OnControl, FALSE);
@@ -197,10 +193,10 @@ WindowsTerminal::~WindowsTerminal() {
   instance_alive = false;
 }
 
-void WindowsTerminal::SetUp() {
-  cells_ = UnderWine() || !SetConsoleMode(saved.output, kOutputMode);
+void WindowsTerminal::Take() {
+  const bool cells = UnderWine() || !SetConsoleMode(saved.output, kOutputMode);
   HANDLE draw = saved.output;
-  if (cells_) {
+  if (cells) {
     SetConsoleMode(saved.output, ENABLE_PROCESSED_OUTPUT);
     if (saved.cells_buffer == INVALID_HANDLE_VALUE)
       saved.cells_buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
@@ -211,112 +207,65 @@ void WindowsTerminal::SetUp() {
       draw = saved.cells_buffer;
   }
   cells_buffer_ = draw;
-  drawing_cells = cells_;
+  DrawThroughCells(cells ? this : nullptr);
+  drawing_cells = cells;
   armed = true;
-  const DWORD mouse = options_.mouse ? ENABLE_MOUSE_INPUT : ENABLE_QUICK_EDIT_MODE;
+  const DWORD mouse = options().mouse ? ENABLE_MOUSE_INPUT : ENABLE_QUICK_EDIT_MODE;
   if (!SetConsoleMode(saved.input, kInputMode | mouse)) {
     RestoreConsole();
     Fail("Cannot set the console's modes");
   }
   SetConsoleCP(CP_UTF8);
   SetConsoleOutputCP(CP_UTF8);
-  if (!cells_) WriteWide(kSetup);
-  CheckSize();
-  if (!have_screen_) resized_ = false;  // the first screen is made for the size found
-  ShowAll();
+  if (!cells)
+    for (const std::string_view sequence : kSetup) Send(sequence);
 }
 
-void WindowsTerminal::CheckSize() {
+bool WindowsTerminal::Taken() const {
+  return armed;
+}
+
+void WindowsTerminal::GiveBack() {
+  RestoreConsole();
+}
+
+std::optional<ScreenSize> WindowsTerminal::MeasureSize() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(cells_ ? cells_buffer_ : saved.output, &info)) {
-    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
-    const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-    if (columns != columns_ || rows != rows_) resized_ = true;
-    columns_ = columns;
-    rows_ = rows;
-    window_left_ = info.srWindow.Left;
-    window_top_ = info.srWindow.Top;
-  }
-  too_small_ = columns_ < options_.minimum.columns || rows_ < options_.minimum.rows;
+  if (!GetConsoleScreenBufferInfo(cells_buffer_, &info)) return std::nullopt;
+  window_left_ = info.srWindow.Left;
+  window_top_ = info.srWindow.Top;
+  return ScreenSize{info.srWindow.Right - info.srWindow.Left + 1,
+                    info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
-void WindowsTerminal::ShowAll() {
-  renderer_.Invalidate();
-  shown_.reset();
-  if (too_small_) {
-    const std::string message = SizeMessage(title_, options_.minimum, columns_, rows_);
-    const int column = (columns_ - static_cast<int>(message.size())) / 2;
-    if (!cells_) {
-      output_ += "\x1b[0m\x1b[H\x1b[2J\x1b[?25l\x1b[" + std::to_string(rows_ / 2 + 1) + ';' +
-                 std::to_string(column + 1) + 'H' + message;
-      return;
-    }
-    HANDLE draw = cells_buffer_;
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    GetConsoleScreenBufferInfo(draw, &info);
-    const DWORD all = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-    DWORD done = 0;
-    FillConsoleOutputCharacterW(draw, L' ', all, COORD{0, 0}, &done);
-    FillConsoleOutputAttribute(draw, 0x07, all, COORD{0, 0}, &done);
-    const std::u16string text = console::Utf8ToUtf16(message);
-    WriteConsoleOutputCharacterW(draw, reinterpret_cast<const wchar_t*>(text.data()),
-                                 static_cast<DWORD>(text.size()),
-                                 COORD{static_cast<SHORT>(window_left_ + column),
-                                       static_cast<SHORT>(window_top_ + rows_ / 2)},
-                                 &done);
-    const CONSOLE_CURSOR_INFO hidden{25, FALSE};
-    SetConsoleCursorInfo(draw, &hidden);
-  } else if (have_screen_ && !resized_) {
-    if (cells_)
-      DrawCells(screen_, cursor_);
-    else
-      output_ += renderer_.Render(screen_, cursor_);
+void WindowsTerminal::WriteCells(const Screen& screen, int first_row, int last_row) {
+  const std::vector<console::ConsoleCell> cells =
+      console::ConsoleCells(screen, first_row, last_row, monochrome_);
+  std::vector<CHAR_INFO> infos(cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    infos[i].Char.UnicodeChar = static_cast<WCHAR>(cells[i].ch);
+    infos[i].Attributes = cells[i].attributes;
   }
+  SMALL_RECT region{static_cast<SHORT>(window_left_), static_cast<SHORT>(window_top_ + first_row),
+                    static_cast<SHORT>(window_left_ + screen.columns() - 1),
+                    static_cast<SHORT>(window_top_ + last_row)};
+  if (!WriteConsoleOutputW(
+          cells_buffer_, infos.data(),
+          COORD{static_cast<SHORT>(screen.columns()), static_cast<SHORT>(last_row - first_row + 1)},
+          COORD{0, 0}, &region))
+    Fail("Cannot write to the console");
 }
 
-void WindowsTerminal::DrawCells(const Screen& screen, std::optional<CellPosition> cursor) {
-  HANDLE draw = cells_buffer_;
-  // The rows from the first to the last that changed go in one write.
-  int first = 0;
-  int last = screen.rows() - 1;
-  if (shown_ && shown_->columns() == screen.columns() && shown_->rows() == screen.rows()) {
-    const auto same_row = [&](int row) {
-      for (int column = 0; column < screen.columns(); ++column)
-        if (!(shown_->At(column, row) == screen.At(column, row))) return false;
-      return true;
-    };
-    while (first <= last && same_row(first)) ++first;
-    while (last >= first && same_row(last)) --last;
-  }
-  if (first <= last) {
-    const std::vector<console::ConsoleCell> cells =
-        console::ConsoleCells(screen, first, last, monochrome_);
-    std::vector<CHAR_INFO> infos(cells.size());
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      infos[i].Char.UnicodeChar = static_cast<WCHAR>(cells[i].ch);
-      infos[i].Attributes = cells[i].attributes;
-    }
-    SMALL_RECT region{static_cast<SHORT>(window_left_), static_cast<SHORT>(window_top_ + first),
-                      static_cast<SHORT>(window_left_ + screen.columns() - 1),
-                      static_cast<SHORT>(window_top_ + last)};
-    if (!WriteConsoleOutputW(
-            draw, infos.data(),
-            COORD{static_cast<SHORT>(screen.columns()), static_cast<SHORT>(last - first + 1)},
-            COORD{0, 0}, &region))
-      Fail("Cannot write to the console");
-  }
-  shown_ = screen;
+void WindowsTerminal::PlaceCaret(std::optional<CellPosition> cursor) {
   const CONSOLE_CURSOR_INFO caret{25, cursor ? TRUE : FALSE};
   if (cursor)
-    SetConsoleCursorPosition(draw, COORD{static_cast<SHORT>(window_left_ + cursor->column),
-                                         static_cast<SHORT>(window_top_ + cursor->row)});
-  SetConsoleCursorInfo(draw, &caret);
+    SetConsoleCursorPosition(cells_buffer_, COORD{static_cast<SHORT>(window_left_ + cursor->column),
+                                                  static_cast<SHORT>(window_top_ + cursor->row)});
+  SetConsoleCursorInfo(cells_buffer_, &caret);
 }
 
-void WindowsTerminal::Flush() {
-  if (output_.empty()) return;
-  const std::u16string text = console::Utf8ToUtf16(output_);
-  output_.clear();
+void WindowsTerminal::Write(std::string_view bytes) {
+  const std::u16string text = console::Utf8ToUtf16(bytes);
   std::wstring_view rest(reinterpret_cast<const wchar_t*>(text.data()), text.size());
   while (!rest.empty()) {
     DWORD written = 0;
@@ -325,31 +274,6 @@ void WindowsTerminal::Flush() {
       Fail("Cannot write to the console");
     rest.remove_prefix(written);
   }
-}
-
-void WindowsTerminal::Present(const Screen& screen, std::optional<CellPosition> cursor) {
-  screen_ = screen;
-  cursor_ = cursor;
-  have_screen_ = true;
-  if (!armed) {
-    SetUp();
-  } else if (!too_small_) {
-    if (cells_)
-      DrawCells(screen, cursor);
-    else
-      output_ += renderer_.Render(screen, cursor);
-  }
-  Flush();
-}
-
-void WindowsTerminal::RedrawAll() {
-  renderer_.Invalidate();
-  shown_.reset();
-}
-
-void WindowsTerminal::Restore() {
-  output_.clear();
-  RestoreConsole();
 }
 
 bool WindowsTerminal::Interactive() const {
@@ -372,55 +296,36 @@ void WindowsTerminal::TakeRecords() {
     const console::Translated out =
         translator_.Translate(RecordOf(record, window_left_, window_top_), now);
     resized = resized || out.resized;
-    if (!too_small_) {
-      pending_.insert(pending_.end(), out.events.begin(), out.events.end());
-      continue;
-    }
-    for (const InputEvent& event : out.events) {
-      const auto* key = std::get_if<KeyEvent>(&event);
-      if (key != nullptr && key->key == Key::Char && key->ch == 'c' && key->ctrl) Interrupt();
-    }
+    pending_.insert(pending_.end(), out.events.begin(), out.events.end());
   }
   if (resized) {
-    CheckSize();
-    ShowAll();
+    SizeMayHaveChanged();
     Flush();
   }
 }
 
-std::optional<InputEvent> WindowsTerminal::Read(int timeout_ms) {
-  const std::int64_t start = NowMs();
-  while (true) {
-    if (!armed) SetUp();
-    if (std::exchange(resized_, false) && !too_small_) return std::nullopt;
-    if (!pending_.empty()) {
-      InputEvent event = pending_.front();
-      pending_.pop_front();
-      return event;
-    }
-    Flush();
-    const std::int64_t wait =
-        timeout_ms < 0 ? -1 : std::max<std::int64_t>(0, start + timeout_ms - NowMs());
-    const std::array<HANDLE, 2> handles = {saved.input, break_event};
-    const DWORD ready =
-        WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
-                               wait < 0 ? INFINITE : static_cast<DWORD>(wait));
-    if (ready == WAIT_OBJECT_0) {
-      TakeRecords();
-    } else if (ready == WAIT_OBJECT_0 + 1) {
-      if (too_small_) Interrupt();
-      pending_.push_back(KeyEvent{.ch = 'c', .ctrl = true});
-    } else if (ready == WAIT_TIMEOUT) {
-      return std::nullopt;
-    } else {
-      throw InputEnded();
-    }
-  }
+void WindowsTerminal::Wait(std::int64_t wait_ms) {
+  const std::array<HANDLE, 2> handles = {saved.input, break_event};
+  const DWORD ready =
+      WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
+                             wait_ms < 0 ? INFINITE : static_cast<DWORD>(wait_ms));
+  if (ready == WAIT_OBJECT_0)
+    TakeRecords();
+  else if (ready == WAIT_OBJECT_0 + 1)
+    pending_.push_back(KeyEvent{.ch = 'c', .ctrl = true});
+  else if (ready != WAIT_TIMEOUT)
+    throw InputEnded();
+}
+
+std::optional<InputEvent> WindowsTerminal::NextInput() {
+  if (pending_.empty()) return std::nullopt;
+  InputEvent event = pending_.front();
+  pending_.pop_front();
+  return event;
 }
 
 // As Ctrl+C ends a console program that does not take it as a key.
 void WindowsTerminal::Interrupt() {
-  Flush();
   RestoreConsole();
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }

@@ -1,0 +1,143 @@
+#include "editor/game_file.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "editor/box_types.h"
+#include "editor/editor_data.h"
+#include "runtime/base/runtime_error.h"
+#include "ship/overlay_file.h"
+#include "ship/overlay_save.h"
+#include "ship/ship_table.h"
+
+namespace editor {
+namespace {
+
+constexpr std::string_view kCr = "\r";
+constexpr std::string_view kVersionTitle = "Version Info...";
+constexpr std::string_view kSaveTitle = "Save Changes...";
+
+// The version box: the release found, or an empty box when none is.
+void TellRelease(rt::Runtime& runtime, const std::optional<ship::Release>& release) {
+  std::string message;
+  std::string_view title;
+  if (release) {
+    const auto& marker = ship::flight_ovl::MarkerOf(*release);
+    message = std::string(marker.found_text) + std::string(kCr) + std::string(marker.edition_text);
+    title = kVersionTitle;
+  }
+  runtime.MessageBox(message, kNoticeBox, title);
+}
+
+// The boxes of our own that follow the version box when the file cannot be saved to.
+std::string NotFoundMessage(const std::string& path) {
+  return path + " was not found,\rso an empty one was made. It holds no ship\rtable, and no " +
+         "changes can be saved to it.";
+}
+std::string UnknownReleaseMessage(const std::string& path) {
+  return path + " is not a file of a known release.\rIts ship table cannot be found, and no " +
+         "changes\rcan be saved to it.";
+}
+std::string CutShortMessage(const std::string& path, int entries) {
+  return path + " ends inside its ship table:\r" + ship::ShipsBeyondTheEnd(entries) +
+         "\rand show blank. No changes can be saved to it.";
+}
+
+bool Missing(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type() ==
+         std::filesystem::file_type::not_found;
+}
+
+// Opens the file (an empty one is made where none stands, as the editor always has) and reads
+// it. A file error is kept, for a line on its cause once the error report is written, and goes
+// on to end the program.
+std::optional<ship::OverlayContents> ReadKeepingStartUpError(EditorData& data) {
+  try {
+    const int number = data.files.NextFileNumber();
+    data.files.OpenBinary(data.overlay_path, number);
+    std::optional<ship::OverlayContents> contents = ship::ReadOpenOverlay(data.files, number);
+    data.files.CloseAllFiles();
+    return contents;
+  } catch (const rt::RuntimeError& error) {
+    data.start_up_error = error.what();
+    throw;
+  }
+}
+
+// What a box of our own must add after the version box, if anything.
+std::string Unsaveable(const EditorData& data, bool missing, int entries) {
+  if (!data.ship.release) {
+    return missing ? NotFoundMessage(data.overlay_path) : UnknownReleaseMessage(data.overlay_path);
+  }
+  if (entries < ship::flight_ovl::kShips) return CutShortMessage(data.overlay_path, entries);
+  return "";
+}
+
+// Writes the table back, in place, unless another program has changed the file since it was
+// loaded or saved and the user would rather keep that.
+void WriteTable(rt::Runtime& runtime) {
+  EditorData& data = Data(runtime);
+  std::optional<ship::ShipTable> expected = data.on_disk;
+  try {
+    for (;;) {
+      const ship::SaveResult result =
+          ship::SaveOverlay(data.files, data.overlay_path, *data.ship.release, data.ship.table,
+                            expected, data.save_options);
+      if (result.saved) break;
+      const int answer = runtime.MessageBox(
+          data.overlay_path +
+              " was changed by another program\rsince it was loaded.\r\rSave your changes over it?",
+          kConfirmBox, kSaveTitle);
+      if (answer != rt::kAnswerYes) return;
+      expected = result.on_disk;
+    }
+    data.on_disk = data.ship.table;
+    data.as_saved = data.ship.table;
+  } catch (const ship::SaveFailure& failure) {
+    if (!failure.FileUnchanged()) data.on_disk.reset();
+    std::string message = failure.what();
+    message += "\r" + data.overlay_path +
+               (failure.FileUnchanged() ? " was not changed." : " may be partly written.");
+    runtime.MessageBox(message + "\rYour changes are kept: you can save again.", kNoticeBox,
+                       kSaveTitle);
+  }
+}
+
+}  // namespace
+
+void LoadGameFile(rt::Runtime& runtime) {
+  EditorData& data = Data(runtime);
+  data.ship = {};
+  const bool missing = Missing(data.overlay_path);
+  const std::optional<ship::OverlayContents> contents = ReadKeepingStartUpError(data);
+  int entries = 0;
+  if (contents) {
+    data.ship.release = contents->release;
+    data.ship.table = contents->table;
+    entries = contents->entries;
+  }
+  data.on_disk = data.ship.table;
+  data.as_saved = data.ship.table;
+  TellRelease(runtime, data.ship.release);
+  const std::string unsaveable = Unsaveable(data, missing, entries);
+  if (!unsaveable.empty()) runtime.MessageBox(unsaveable, kNoticeBox, kVersionTitle);
+}
+
+void SaveChanges(rt::Runtime& runtime) {
+  const int answer =
+      runtime.MessageBox("About to save changes!\r     Are you sure?    ", kConfirmBox, kSaveTitle);
+  if (answer != rt::kAnswerYes) return;
+  if (!Data(runtime).ship.release) {
+    runtime.MessageBox(
+        Data(runtime).overlay_path + " is not a file of a known release.\rNothing was saved.",
+        kNoticeBox, kSaveTitle);
+    return;
+  }
+  WriteTable(runtime);
+}
+
+}  // namespace editor
