@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -226,6 +227,8 @@ RandomSession::RandomSession(const SessionPlan& plan, const tests::ScratchFolder
     : plan_(plan), folder_(folder), dice_(plan.seed) {
   MakeSample();
   folder_.Write("FLIGHT.OVL", original_);
+  // A first run on this file: the backup the last session's save made is of another file.
+  std::filesystem::remove(folder_.PathOf("FLIGHT.OVL.orig"));
   saved_ = original_;
   model_.emplace(original_, release_);
   if (plan_.check_screen)
