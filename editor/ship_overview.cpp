@@ -12,6 +12,7 @@
 #include "editor/weapons_form.h"
 #include "runtime/base/runtime_error.h"
 #include "runtime/base/values.h"
+#include "runtime/forms/forms_runtime.h"
 #include "ship/backup_match.h"
 #include "ship/overlay_file.h"
 #include "ship/overlay_save.h"
@@ -42,23 +43,29 @@ constexpr rt::TableColumn kSlotsColumn{"Slots", 5, true};
 // The backup's table where the backup is one of this file; else why there is none to compare
 // with.
 struct Backup {
+  std::string name;  // of the backup's file, without its folder
   std::optional<ship::ShipTable> table;
   std::string why_none;
 };
 
 Backup ReadBackup(const EditorData& data) {
   const std::string path = ship::BackupPathOf(data.overlay_path);
-  const std::string name = std::filesystem::path(path).filename().string();
+  Backup backup{.name = std::filesystem::path(path).filename().string()};
   std::error_code error;
-  if (!std::filesystem::exists(path, error))
-    return {std::nullopt, "No marks: there is no backup " + name + " to compare with."};
-  try {
-    if (ship::NotBackupBecause(data.overlay_path, path))
-      return {std::nullopt, "No marks: " + name + " is not a backup of this file."};
-    return {ship::ReadOverlay(path).table, name};
-  } catch (const rt::RuntimeError&) {
-    return {std::nullopt, "No marks: " + name + " cannot be read."};
+  if (!std::filesystem::exists(path, error)) {
+    backup.why_none = "No marks: there is no backup " + backup.name + " to compare with.";
+    return backup;
   }
+  try {
+    if (ship::NotBackupBecause(data.overlay_path, path)) {
+      backup.why_none = "No marks: " + backup.name + " is not a backup of this file.";
+    } else {
+      backup.table = ship::ReadOverlay(path).table;
+    }
+  } catch (const rt::RuntimeError&) {
+    backup.why_none = "No marks: " + backup.name + " cannot be read.";
+  }
+  return backup;
 }
 
 // The table as the editor holds it, the current ship and the slot shown as their boxes would
@@ -115,8 +122,6 @@ std::vector<rt::TableText> Row(const ship::ShipTable& table, int ship,
   return row;
 }
 
-}  // namespace
-
 rt::TableView ShipOverview(rt::Runtime& runtime) {
   const EditorData& data = Data(runtime);
   const Backup backup = ReadBackup(data);
@@ -133,10 +138,12 @@ rt::TableView ShipOverview(rt::Runtime& runtime) {
   }
   const int differing = FieldsDiffering(table, *backup.table);
   view.note = {{"Marked", true},
-               {" values differ from " + backup.why_none + ": " + std::to_string(differing) +
+               {" values differ from " + backup.name + ": " + std::to_string(differing) +
                 (differing == 1 ? " field" : " fields") + " in all."}};
   return view;
 }
+
+}  // namespace
 
 void ShowShipOverview(rt::Runtime& runtime) {
   const rt::TableView view = ShipOverview(runtime);

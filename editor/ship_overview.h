@@ -1,7 +1,5 @@
 #pragma once
 
-#include "runtime/forms/table_view.h"
-
 namespace rt {
 class Runtime;
 }
@@ -11,9 +9,6 @@ class Runtime;
 // of the game file beside it, every value that differs from the backup's is marked, and each
 // row tells how many of its weapon slots differ.
 namespace editor {
-
-// The table the overview shows; changes nothing.
-rt::TableView ShipOverview(rt::Runtime& runtime);
 
 // Shows the overview; a ship chosen there is picked on the Ship form, as a pick in its list
 // does, committing the ship left.

@@ -105,7 +105,7 @@ class Runtime {
   void SetCloseHandler(const FormDesign& form, Procedure handler);
   // A key of the program's own on a form: while the form is in front and no menu or box is
   // open, the key runs the procedure, unless the focused control takes it. Only keys other than
-  // characters, Tab, Enter, Esc, F6 and F10, which the runtime gives meanings of its own.
+  // characters, Tab, Enter, Esc, F1, F6 and F10, which the runtime gives meanings of its own.
   void SetKeyProcedure(const FormDesign& form, KeyEvent key, Procedure procedure);
 
   // Shows the start form (running its load procedure first) and runs the event loop until
