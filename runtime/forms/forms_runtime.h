@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/forms/form_design.h"
+#include "runtime/forms/key_hint.h"
 #include "runtime/forms/message_box_codes.h"
 #include "runtime/forms/properties.h"
 #include "runtime/forms/table_view.h"
@@ -17,16 +18,6 @@
 namespace rt {
 
 class Terminal;
-
-// A hint of the key-hint line: the key's name, what it does, and the key it stands for, which a
-// click on the hint presses. A hint of a form is shown only while that form is in front, so that
-// the line never offers a key that does nothing there.
-struct KeyHint {
-  std::string_view keys;    // "F1"
-  std::string_view action;  // "Help"
-  KeyEvent key;
-  const FormDesign* form = nullptr;  // nullptr: shown over every form
-};
 
 // The forms runtime: builds forms from their designs, draws them on the 80x25 screen at the
 // terminal's top-left, the desktop filling the rest of the terminal, runs the event loop and

@@ -64,7 +64,8 @@ void DrawCaption(Screen& screen, int column, int row, const Caption& caption, in
   const int shown = std::min(static_cast<int>(caption.text.size()), max_width);
   for (int i = 0; i < shown; ++i) {
     const auto byte = static_cast<std::uint8_t>(caption.text[static_cast<std::size_t>(i)]);
-    screen.Put(column + i, row, Cell{byte, i == caption.access ? key_fg : c.fg, c.bg});
+    const bool key = i == caption.access;
+    screen.Put(column + i, row, Cell{byte, key ? key_fg : c.fg, c.bg, !key});
   }
 }
 

@@ -24,7 +24,7 @@ MonochromeLook MonochromeOf(const Cell& cell) {
   const int bg = cell.bg & 15;
   return {.reverse = kReversedBackground[bg] && fg != kDarkGrey,
           .bold = fg > kDarkGrey,
-          .underline = kUnderlinedForeground[fg],
+          .underline = kUnderlinedForeground[fg] && !cell.plain,
           .dim = fg == kDarkGrey};
 }
 

@@ -19,7 +19,8 @@ struct MonochromeLook {
 // Black and blue backgrounds (text selections, focus, the active title bar, menu highlights)
 // show in reverse video, except under dark grey (shadows, which then stand out against the
 // reversed desktop); bright foregrounds show bold, dark grey (disabled controls, shadows) dim;
-// red and yellow (access keys) underlined.
+// red and yellow (access keys) underlined, unless the cell is plain text: a label in the access
+// keys' colour then reads as text, not as a row of keys.
 MonochromeLook MonochromeOf(const Cell& cell);
 
 }  // namespace rt

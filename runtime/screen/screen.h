@@ -13,12 +13,18 @@ inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 inline constexpr Rect kScreenRect{0, 0, kScreenColumns, kScreenRows};
 
-// One character cell: a code page 437 byte and two colours of the 16-colour palette.
+// One character cell: a code page 437 byte, two colours of the 16-colour palette, and whether it
+// is plain text, never an access key, which a terminal without colour then shows without the
+// underline that the access keys' colours stand for. Cells compare by glyph and colours: the
+// mark changes only how a colour shows, and renderers compare cells by how they show.
 struct Cell {
   std::uint8_t glyph = ' ';
   std::uint8_t fg = 7;
   std::uint8_t bg = 0;
-  friend bool operator==(const Cell&, const Cell&) = default;
+  bool plain = false;
+  friend bool operator==(const Cell& a, const Cell& b) {
+    return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg;
+  }
 };
 
 // The text screen that everything draws into and the terminal driver shows: the 80x25 of the

@@ -222,5 +222,57 @@ TEST_F(MessageBoxTest, CtrlLRedrawsTheWholeScreenAndLeavesTheBoxWaiting) {
   EXPECT_EQ(case_runtime.MessageBox("Question", kMbOkCancel, "Title"), kAnswerOk);
 }
 
+// The keys a box offers on the key-hint line are its own, each as it answers: Enter follows the
+// focus, a letter stands for its button, Esc shows only where it answers.
+TEST(MessageBoxKeyHints, EachSetOffersTheKeysThatAnswerIt) {
+  struct Case {
+    int type;
+    std::string_view hints;
+  };
+  const Case cases[] = {
+      {kMbOk, "Enter OK, Esc OK"},
+      {kMbOkCancel, "Enter OK, Esc Cancel"},
+      {kMbAbortRetryIgnore | kMbDefaultButton3, "Enter Ignore, A Abort, R Retry, I Ignore"},
+      {kMbYesNoCancel | kMbDefaultButton2, "Enter No, Y Yes, N No, Esc Cancel"},
+      {kMbYesNo, "Enter Yes, Y Yes, N No"},
+      {kMbRetryCancel, "Enter Retry, R Retry, Esc Cancel"},
+  };
+  const auto text = [](const MessageBoxView& box) {
+    std::string text;
+    for (const KeyHint& hint : box.KeyHints()) {
+      if (!text.empty()) text += ", ";
+      text += std::string(hint.keys) + ' ' + std::string(hint.action);
+      // The hint's key answers as the button it names.
+      MessageBoxView copy = box;
+      const std::optional<int> answer = copy.OnKey(hint.key);
+      EXPECT_TRUE(answer.has_value()) << hint.keys << " answers nothing";
+    }
+    return text;
+  };
+  for (const Case& c : cases) {
+    MessageBoxView box("Question", c.type, "Title");
+    EXPECT_EQ(text(box), c.hints) << "type " << c.type;
+  }
+  MessageBoxView box("Question", kMbYesNoCancel, "Title");
+  box.OnKey({.key = Key::Tab});
+  EXPECT_EQ(text(box), "Enter No, Y Yes, N No, Esc Cancel") << "Enter follows the focus";
+}
+
+// F1 shows the help over a box, and F1 again closes it: the box is still there to answer.
+TEST_F(MessageBoxTest, F1ShowsTheHelpOverABoxAndClosesItAgain) {
+  runtime.SetHelp("Y answers yes", "Keys");
+  terminal.Key(Key::F1);
+  terminal.AtIdle([&] {
+    EXPECT_TRUE(Shows(terminal, "Y answers yes"));
+    terminal.Key(Key::F1);
+  });
+  terminal.AtIdle([&] {
+    EXPECT_FALSE(Shows(terminal, "Y answers yes"));
+    EXPECT_TRUE(Shows(terminal, "Sure?"));
+    terminal.Char('y');
+  });
+  EXPECT_EQ(runtime.MessageBox("Sure?", kMbYesNo, "Ask"), kAnswerYes);
+}
+
 }  // namespace
 }  // namespace rt::testing

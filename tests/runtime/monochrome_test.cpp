@@ -104,5 +104,40 @@ TEST_F(MonochromeTest, EveryStateTheColoursShowIsSeenWithoutThem) {
   RunToEnd(kForm);
 }
 
+// Underline marks access keys and nothing else: a label in the access keys' colour, its blanks
+// included, shows plainly, as does the action of a hint on the key-hint line.
+constexpr ControlDesign kLabels[] = {
+    {"lblPlain", Kind::Label, 0, "Plain", {1, 1, 10, 1}, kNoTab, 4, 7},   // cells 2..11 of row 2
+    {"lblKeyed", Kind::Label, 0, "&Keyed", {1, 3, 10, 1}, kNoTab, 4, 7},  // row 4
+    {"cbGo", Kind::CommandButton, 0, "&Go", {12, 1, 10, 3}, 0},
+};
+constexpr FormDesign kLabelForm{{"Labels", "LABELS", "Labels", {0, 0, 40, 8}}, kLabels, {}};
+
+TEST_F(MonochromeTest, OnlyAccessKeysAreUnderlined) {
+  runtime.SetDrawnRows(21);
+  runtime.SetKeyHints({{"F10", "Menu", {.key = Key::F10}}});
+  terminal.AtIdle([&] {
+    const auto underlined = [&](int column, int row) {
+      return MonochromeOf(terminal.At(column, row)).underline;
+    };
+    ASSERT_EQ(Cells(terminal, 2, 2, 10), "Plain     ");
+    for (int column = 2; column < 12; ++column)
+      EXPECT_FALSE(underlined(column, 2)) << "the plain label at column " << column;
+    ASSERT_EQ(Cells(terminal, 2, 4, 5), "Keyed");
+    EXPECT_TRUE(underlined(2, 4)) << "a label's access key";
+    for (int column = 3; column < 12; ++column)
+      EXPECT_FALSE(underlined(column, 4)) << "the keyed label at column " << column;
+    int go = 0;
+    while (go < kScreenColumns && terminal.At(go, 3).glyph != 'G') ++go;
+    ASSERT_EQ(Cells(terminal, go, 3, 2), "Go");
+    EXPECT_TRUE(underlined(go, 3)) << "a button's access key";
+    EXPECT_FALSE(underlined(go + 1, 3));
+    ASSERT_EQ(Cells(terminal, 1, 24, 8), "F10 Menu");
+    for (int column = 1; column < 4; ++column) EXPECT_TRUE(underlined(column, 24)) << column;
+    for (int column = 4; column < 9; ++column) EXPECT_FALSE(underlined(column, 24)) << column;
+  });
+  RunToEnd(kLabelForm);
+}
+
 }  // namespace
 }  // namespace rt::testing

@@ -5,7 +5,7 @@ namespace rt {
 void Label::Draw(const Paint& p) const {
   const Colours colours = ColoursIn(p.scheme);
   p.screen.Fill(p.rect.left, p.rect.top, p.rect.width, p.rect.height,
-                Cell{' ', colours.fg, colours.bg});
+                Cell{' ', colours.fg, colours.bg, true});
   DrawCaption(p.screen, p.rect.left, p.rect.top, shown_caption(), p.rect.width, colours,
               p.scheme[Role::AccessKey]);
 }

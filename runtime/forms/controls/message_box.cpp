@@ -169,6 +169,23 @@ std::optional<int> MessageBoxView::OnKey(const KeyEvent& key) {
   }
 }
 
+std::vector<KeyHint> MessageBoxView::KeyHints() const {
+  std::vector<KeyHint> hints;
+  hints.push_back(
+      {"Enter", buttons_[static_cast<std::size_t>(focused_)].caption.text, {.key = Key::Enter}});
+  for (const Button& button : buttons_) {
+    const Caption& caption = button.caption;
+    if (caption.AccessKey() == 0) continue;
+    hints.push_back(
+        {std::string_view(caption.text).substr(static_cast<std::size_t>(caption.access), 1),
+         caption.text,
+         {.key = Key::Char, .ch = static_cast<char32_t>(caption.AccessKey())}});
+  }
+  for (const Button& button : buttons_)
+    if (escape_ == button.answer) hints.push_back({"Esc", button.caption.text, {.key = Key::Esc}});
+  return hints;
+}
+
 int MessageBoxView::ButtonAt(int column, int row) const {
   for (std::size_t i = 0; i < buttons_.size(); ++i)
     if (buttons_[i].rect.Contains(column, row)) return static_cast<int>(i);

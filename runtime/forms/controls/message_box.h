@@ -7,6 +7,7 @@
 
 #include "runtime/forms/controls/modal_box.h"
 #include "runtime/forms/form_design.h"
+#include "runtime/forms/key_hint.h"
 #include "runtime/screen/caption.h"
 #include "runtime/screen/colour_scheme.h"
 #include "runtime/screen/screen.h"
@@ -26,6 +27,9 @@ class MessageBoxView final : public ModalBox {
   Rect Area() const override;
   // The first letter of the focused button's caption.
   std::optional<CellPosition> CaretCell() const override;
+  // The keys that answer the box: Enter for the focused button, each button's letter, and Esc
+  // where it answers.
+  std::vector<KeyHint> KeyHints() const override;
   std::optional<int> OnKey(const KeyEvent& key) override;
   std::optional<int> OnMouse(const MouseEvent& mouse, bool double_press) override;
 

@@ -121,6 +121,10 @@ std::optional<CellPosition> TableBox::CaretCell() const {
   return CellPosition{TextLeft(), FirstRowOnScreen() + highlighted_ - top_};
 }
 
+std::vector<KeyHint> TableBox::KeyHints() const {
+  return {{"Enter", "Choose", {.key = Key::Enter}}, {"Esc", "Close", {.key = Key::Esc}}};
+}
+
 std::optional<int> TableBox::OnKey(const KeyEvent& key) {
   if (key.ctrl || key.alt) return std::nullopt;
   const int page = std::max(shown_rows_ - 1, 1);

@@ -25,6 +25,8 @@ class TableBox final : public ModalBox {
   Rect Area() const override;
   // On the first cell of the highlighted row.
   std::optional<CellPosition> CaretCell() const override;
+  // Enter to choose, Esc to close.
+  std::vector<KeyHint> KeyHints() const override;
   // Up, Down, PgUp, PgDn, Home, End and a letter (the first of a row's first cell, round from
   // the highlight) move the highlight; Enter chooses it, Esc closes the box unchosen.
   std::optional<int> OnKey(const KeyEvent& key) override;

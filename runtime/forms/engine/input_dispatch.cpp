@@ -19,6 +19,10 @@ bool WithoutAltOrCtrl(const KeyEvent& key) {
 
 }  // namespace
 
+bool IsHelpKey(const KeyEvent& key) {
+  return key.key == Key::F1 && WithoutAltOrCtrl(key) && !key.shift;
+}
+
 void InputDispatch::Handle(const InputEvent& event) {
   if (const auto* key = std::get_if<KeyEvent>(&event)) {
     if (key->key == Key::Esc && WithoutAltOrCtrl(*key) && !key->shift && !menu_.open() &&
@@ -35,12 +39,22 @@ void InputDispatch::Handle(const InputEvent& event) {
 }
 
 std::optional<int> InputDispatch::ToBox(ModalBox& box, const InputEvent& event) {
-  if (const auto* key = std::get_if<KeyEvent>(&event)) {
-    // A paste is text, and a box has none to take it: its 'y' answers nothing.
-    return key->pasted ? std::nullopt : box.OnKey(*key);
+  if (const auto* mouse = std::get_if<MouseEvent>(&event)) {
+    if (const std::optional<KeyEvent> key = HintKeyAt(*mouse)) return BoxKey(box, *key);
+    return box.OnMouse(*mouse, mouse->action == MouseAction::Press && IsDoublePress(*mouse));
   }
-  const auto& mouse = std::get<MouseEvent>(event);
-  return box.OnMouse(mouse, mouse.action == MouseAction::Press && IsDoublePress(mouse));
+  const KeyEvent& key = std::get<KeyEvent>(event);
+  // A paste is text, and a box has none to take it: its 'y' answers nothing.
+  if (key.pasted) return std::nullopt;
+  return BoxKey(box, key);
+}
+
+std::optional<int> InputDispatch::BoxKey(ModalBox& box, const KeyEvent& key) {
+  if (!IsHelpKey(key)) return box.OnKey(key);
+  // F1 shows the help over the box; in the help, it closes it again as Esc does.
+  if (actions_.HelpShown()) return box.OnKey({.key = Key::Esc});
+  actions_.ShowHelp();
+  return std::nullopt;
 }
 
 void InputDispatch::ForgetPressOn(const FormDesign& design) {
@@ -76,21 +90,22 @@ void InputDispatch::EscapeThenLetter(const KeyEvent& esc) {
   }
 }
 
+std::optional<KeyEvent> InputDispatch::HintKeyAt(const MouseEvent& mouse) const {
+  if (mouse.action != MouseAction::Press || mouse.button != 0) return std::nullopt;
+  for (const HintTarget& hint : hints_)
+    if (hint.cells.Contains(mouse.column, mouse.row)) return hint.key;
+  return std::nullopt;
+}
+
 bool InputDispatch::HintPressed(const MouseEvent& mouse) {
-  if (mouse.action != MouseAction::Press || mouse.button != 0) return false;
-  for (const HintTarget& hint : hints_) {
-    if (hint.cells.Contains(mouse.column, mouse.row)) {
-      const KeyEvent key = hint.key;  // a redraw while the key is handled remakes the list
-      menu_.Close();
-      HandleKey(key);
-      return true;
-    }
-  }
-  return false;
+  // A copy: a redraw while the key is handled remakes the hints.
+  const std::optional<KeyEvent> key = HintKeyAt(mouse);
+  if (key) HandleKey(*key);
+  return key.has_value();
 }
 
 void InputDispatch::HandleKey(const KeyEvent& key) {
-  if (key.key == Key::F1 && WithoutAltOrCtrl(key) && !key.shift) {
+  if (IsHelpKey(key)) {
     actions_.ShowHelp();
     return;
   }

@@ -25,7 +25,8 @@ class InputActions {
   // Runs the queued got-focus procedures once no procedure is running.
   virtual void RunQueuedGotFocus() = 0;
   virtual void CloseForm(const std::shared_ptr<Form>& form) = 0;
-  virtual void ShowHelp() = 0;
+  virtual void ShowHelp() = 0;  // nothing where the program gives no help
+  virtual bool HelpShown() const = 0;
   // Runs the procedure the program gave the key on the form, if it gave one.
   virtual void RunKeyProcedure(const std::shared_ptr<Form>& form, const KeyEvent& key) = 0;
   virtual void Present() = 0;
@@ -33,6 +34,9 @@ class InputActions {
  protected:
   ~InputActions() = default;
 };
+
+// F1, which shows the program's help wherever the input goes.
+bool IsHelpKey(const KeyEvent& key);
 
 // A hint shown on the key-hint line: its cells, and the key a press on them stands for.
 struct HintTarget {
@@ -72,7 +76,10 @@ class InputDispatch {
   // Esc and then a letter within a second, with no menu or box open, stand for Alt and the
   // letter; Esc alone keeps its meaning.
   void EscapeThenLetter(const KeyEvent& esc);
+  // The key of the hint a press of the mouse lands on, if it lands on one.
+  std::optional<KeyEvent> HintKeyAt(const MouseEvent& mouse) const;
   bool HintPressed(const MouseEvent& mouse);
+  std::optional<int> BoxKey(ModalBox& box, const KeyEvent& key);
   void HandleKey(const KeyEvent& key);
   void FormKey(const std::shared_ptr<Form>& form, const KeyEvent& key);
   void AccessKey(const std::shared_ptr<Form>& form, char letter);

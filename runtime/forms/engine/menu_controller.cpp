@@ -1,10 +1,39 @@
 #include "runtime/forms/engine/menu_controller.h"
 
+#include <span>
 #include <utility>
 
 #include "runtime/forms/controls/window_menu.h"
 
 namespace rt {
+namespace {
+
+// The hints of each open menu; the moves to the other titles only where the bar has others.
+struct MenuHint {
+  KeyHint hint;
+  bool to_other_titles;
+};
+
+// clang-format off
+constexpr MenuHint kBarHints[] = {
+    {{"Enter", "Open",      {.key = Key::Enter}}, false},
+    {{"Right", "Next menu", {.key = Key::Right}}, true},
+    {{"Left",  "Prev menu", {.key = Key::Left}},  true},
+    {{"Esc",   "Close",     {.key = Key::Esc}},   false},
+};
+constexpr MenuHint kDropDownHints[] = {
+    {{"Enter", "Choose",    {.key = Key::Enter}}, false},
+    {{"Right", "Next menu", {.key = Key::Right}}, true},
+    {{"Left",  "Prev menu", {.key = Key::Left}},  true},
+    {{"Esc",   "Close",     {.key = Key::Esc}},   false},
+};
+constexpr MenuHint kWindowMenuHints[] = {
+    {{"Enter", "Choose",    {.key = Key::Enter}}, false},
+    {{"Esc",   "Close",     {.key = Key::Esc}},   false},
+};
+// clang-format on
+
+}  // namespace
 
 void MenuController::OpenBar(std::shared_ptr<Form> form) {
   if (!form->HasMenuBar() || form->BuildMenuBar().count() == 0) return;
@@ -175,6 +204,28 @@ MenuCommand MenuController::OnMouse(const MouseEvent& mouse) {
     default:
       return {};
   }
+}
+
+std::vector<KeyHint> MenuController::KeyHints() const {
+  std::span<const MenuHint> table;
+  switch (mode_) {
+    case MenuMode::Closed:
+      return {};
+    case MenuMode::Bar:
+      table = kBarHints;
+      break;
+    case MenuMode::DropDown:
+      table = kDropDownHints;
+      break;
+    case MenuMode::WindowMenu:
+      table = kWindowMenuHints;
+      break;
+  }
+  const bool other_titles = form_->HasMenuBar() && form_->BuildMenuBar().count() > 1;
+  std::vector<KeyHint> hints;
+  for (const MenuHint& row : table)
+    if (other_titles || !row.to_other_titles) hints.push_back(row.hint);
+  return hints;
 }
 
 FormLook MenuController::LookOf(const std::shared_ptr<Form>& form, bool active) const {

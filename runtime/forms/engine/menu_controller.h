@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "runtime/forms/controls/drop_down.h"
 #include "runtime/forms/engine/form.h"
+#include "runtime/forms/key_hint.h"
 #include "runtime/screen/colour_scheme.h"
 #include "runtime/screen/screen.h"
 #include "runtime/terminal/input_event.h"
@@ -50,6 +52,9 @@ class MenuController {
   MenuCommand OnKey(const KeyEvent& key);
   // A press outside the menu closes it and does nothing else.
   MenuCommand OnMouse(const MouseEvent& mouse);
+
+  // The keys of the open menu: choose, close, and the other titles where there are others.
+  std::vector<KeyHint> KeyHints() const;
 
   // How the menu shows on the form beneath it.
   FormLook LookOf(const std::shared_ptr<Form>& form, bool active) const;

@@ -174,18 +174,28 @@ void Runtime::State::Compose(Screen& screen) {
   for (const ModalBox* box : boxes) box->Draw(screen, scheme);
   hints_shown.clear();
   if (screen.rows() > drawn_rows && (!hints.empty() || !status_text.empty())) {
-    const Form* active = stack.Active();
+    const std::vector<KeyHint> now = HintsNow();
     std::vector<KeyHintText> texts;
-    std::vector<KeyEvent> keys;
-    for (const KeyHint& hint : hints) {
-      if (hint.form != nullptr && (active == nullptr || &active->design() != hint.form)) continue;
-      texts.push_back({hint.keys, hint.action});
-      keys.push_back(hint.key);
-    }
+    for (const KeyHint& hint : now) texts.push_back({hint.keys, hint.action});
     const std::vector<Rect> cells =
         DrawKeyHintLine(screen, screen.rows() - 1, texts, status_text, scheme);
-    for (std::size_t i = 0; i < cells.size(); ++i) hints_shown.push_back({cells[i], keys[i]});
+    for (std::size_t i = 0; i < cells.size(); ++i) hints_shown.push_back({cells[i], now[i].key});
   }
+}
+
+std::vector<KeyHint> Runtime::State::HintsNow() const {
+  const bool over_form = boxes.empty() && !menu.open();
+  const Form* active = stack.Active();
+  std::vector<KeyHint> now;
+  for (const KeyHint& hint : hints) {
+    const bool shown =
+        over_form ? hint.form == nullptr || (active != nullptr && &active->design() == hint.form)
+                  : hint.form == nullptr && IsHelpKey(hint.key) && !help_text.empty();
+    if (shown) now.push_back(hint);
+  }
+  const std::vector<KeyHint> own = boxes.empty() ? menu.KeyHints() : boxes.back()->KeyHints();
+  now.insert(now.end(), own.begin(), own.end());
+  return now;
 }
 
 std::optional<CellPosition> Runtime::State::Caret() const {
@@ -199,6 +209,11 @@ std::optional<CellPosition> Runtime::State::Caret() const {
 void Runtime::State::ShowHelp() {
   if (help_text.empty()) return;
   menu.Close();
+  help_shown = true;
+  struct Shown {
+    bool& help_shown;
+    ~Shown() { help_shown = false; }
+  } shown{help_shown};
   RunMessageBox(MessageBoxView(help_text, kMbOk, help_title));
 }
 

@@ -58,6 +58,9 @@ struct Runtime::State final : InputActions {
   std::optional<CellPosition> Caret() const;
   void ShowHelp() override;
   void RunKeyProcedure(const std::shared_ptr<Form>& form, const KeyEvent& key) override;
+  bool HelpShown() const override { return help_shown; }
+  // What the key-hint line offers now: the form's keys, or an open menu's or box's.
+  std::vector<KeyHint> HintsNow() const;
 
   Runtime& runtime;
   Terminal& terminal;
@@ -82,6 +85,7 @@ struct Runtime::State final : InputActions {
   Procedure status_procedure = nullptr;
   std::string help_text;
   std::string help_title;
+  bool help_shown = false;
   InputDispatch input;
 };
 
