@@ -79,8 +79,9 @@ TEST_F(ShipOverviewTest, RowsShowTheTableWithTheCurrentShipAsItsBoxesWouldCommit
   Script({[&] { term.Key(rt::Key::Enter); },
           [&] {
             SetText(kShipForm, "tbHull", "1234");
-            SetText(kShipForm, "tbShortName", "ABCD");
-            OpenOverview();
+            term.Key(rt::Key::Tab);  // to the short name, its text selected
+            term.Type("ABCD");
+            OpenOverview();  // from the box, which leaves F2 to the form
           },
           [&] {
             ASSERT_TRUE(OverviewShown()) << term.RowText(kHeadingRow);
