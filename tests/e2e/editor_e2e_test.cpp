@@ -367,6 +367,30 @@ TEST_F(EditorEndToEnd, WeaponsStepsThroughTheSlotsAndFollowsTheShip) {
   Exit();
 }
 
+// F2 through the terminal: the overview picks a ship, and once a save has made the backup, it
+// counts what differs from it.
+TEST_F(EditorEndToEnd, TheShipOverviewPicksAShipAndComparesWithTheBackup) {
+  StartOnShipForm();
+  ed().SendKey(rt::Key::F2);
+  ed().WaitForText("No marks: there is no backup FLIGHT.OVL.orig to compare with.");
+  ed().SendKey(rt::Key::End);
+  ed().SendKey(rt::Key::Enter);
+  WaitForCells(kShortName, "VRA");  // Advanced ZOR
+  ed().Click(kHull.column, kHull.row);
+  ed().SendKey(rt::Key::Home);
+  ed().SendKey({.key = rt::Key::End, .shift = true});
+  ed().Send("1234");
+  WaitForCells(kHull, "1234");
+  Save('y');
+  ed().SendKey(rt::Key::F2);
+  ed().WaitForText("Marked values differ from FLIGHT.OVL.orig: 1 field in all.");
+  ed().SendKey(rt::Key::Esc);
+  ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("Marked values"); },
+               "the overview closed");
+  EXPECT_EQ(DifferenceFrom(With(16, ShipField::Hull, 1234)), "");
+  Exit();
+}
+
 TEST_F(EditorEndToEnd, TabOrderFollowsTheDesignOnBothForms) {
   StartOnShipForm();
   struct Box {
