@@ -30,9 +30,10 @@ bool Save(const CommandLine& line, const std::string& path, ship::Release releas
           const ship::ShipTable& table, const ship::ShipTable& read) {
   rt::FileTable files;
   try {
-    if (ship::SaveOverlay(files, path, release, table, read, {.backup = !line.no_backup}).saved) {
-      return true;
-    }
+    const ship::SaveResult result =
+        ship::SaveOverlay(files, path, release, table, read, {.backup = !line.no_backup});
+    for (const std::string& note : result.notes) Complain(note);
+    if (result.saved) return true;
     Complain(path + " was changed by another program while it was read; nothing was written");
   } catch (const ship::SaveFailure& failure) {
     std::string words = failure.what();

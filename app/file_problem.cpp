@@ -1,12 +1,9 @@
 #include "app/file_problem.h"
 
-#ifndef _WIN32
-#include <sys/statvfs.h>
-#endif
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
+
+#include "runtime/base/files_platform.h"
 
 namespace app {
 
@@ -24,13 +21,8 @@ std::string WhyNotMade(const std::string& path) {
   const std::string folder = FolderOf(path);
   std::error_code error;
   if (!fs::is_directory(folder, error)) return "its folder " + folder + " does not exist";
-#ifndef _WIN32  // Windows tells a read-only volume as a refusal, below
-  struct statvfs volume {};
-  if (::statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0) {
-    return "the file system is read-only";
-  }
-#endif
-  if (::access(folder.c_str(), W_OK) != 0) return "its folder may not be written to";
+  if (rt::files_platform::IsReadOnlyFileSystem(folder)) return "the file system is read-only";
+  if (!rt::files_platform::MayWrite(folder)) return "its folder may not be written to";
   return "";
 }
 
@@ -58,7 +50,7 @@ std::string FileProblem(const std::string& path, std::string_view error) {
     case fs::file_type::socket:
       return path + " is a socket, not a file";
     case fs::file_type::regular:
-      if (::access(path.c_str(), R_OK) != 0) return path + " may not be read";
+      if (!rt::files_platform::MayRead(path)) return path + " may not be read";
       return path + ": " + std::string(error);
     default:
       return path + " is not a plain file";

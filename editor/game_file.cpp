@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "editor/box_types.h"
 #include "editor/editor_data.h"
@@ -78,6 +79,17 @@ std::string Unsaveable(const EditorData& data, bool missing, int entries) {
   return "";
 }
 
+// What a save did beside writing, such as removing what a backup cut short left, in one box.
+void TellNotes(rt::Runtime& runtime, const std::vector<std::string>& notes) {
+  if (notes.empty()) return;
+  std::string message;
+  for (const std::string& note : notes) {
+    if (!message.empty()) message += kCr;
+    message += note;
+  }
+  runtime.MessageBox(message, kNoticeBox, kSaveTitle);
+}
+
 // Writes the table back, in place, unless another program has changed the file since it was
 // loaded or saved and the user would rather keep that.
 void WriteTable(rt::Runtime& runtime) {
@@ -88,7 +100,10 @@ void WriteTable(rt::Runtime& runtime) {
       const ship::SaveResult result =
           ship::SaveOverlay(data.files, data.overlay_path, *data.ship.release, data.ship.table,
                             expected, data.save_options);
-      if (result.saved) break;
+      if (result.saved) {
+        TellNotes(runtime, result.notes);
+        break;
+      }
       const int answer = runtime.MessageBox(
           data.overlay_path +
               " was changed by another program\rsince it was loaded.\r\rSave your changes over it?",

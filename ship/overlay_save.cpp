@@ -1,6 +1,7 @@
 #include "ship/overlay_save.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "runtime/base/signal_block.h"
 #include "ship/table_fields.h"
@@ -14,10 +15,15 @@ std::string NameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-void MakeBackup(const std::string& path) {
+// Makes the backup, first removing what backups cut short left beside it: each is told in the
+// result's notes.
+void MakeBackup(rt::FileTable& files, const std::string& path, std::vector<std::string>& notes) {
   const std::string backup = BackupPathOf(path);
+  for (const std::string& leftover : rt::RemoveLeftoverCopies(backup)) {
+    notes.push_back(LeftoverRemoved(leftover));
+  }
   try {
-    rt::CopyToNewFile(path, backup);
+    rt::CopyToNewFile(path, backup, files.access_hook());
   } catch (const rt::RuntimeError& error) {
     throw SaveFailure("The backup " + NameOf(backup) + " cannot be made: " + error.what(), true);
   }
@@ -36,8 +42,15 @@ SaveResult SaveOpen(rt::FileTable& files, int number, const std::string& path, R
   if (expected && on_disk != TableFieldBytes(*expected)) return result;
 
   rt::SignalBlock block;
-  if (options.backup && TableFieldBytes(table) != on_disk) MakeBackup(path);
-  WriteTableWhole(files, number, release, table, result.on_disk);
+  try {
+    if (options.backup && TableFieldBytes(table) != on_disk) MakeBackup(files, path, result.notes);
+    WriteTableWhole(files, number, release, table, result.on_disk);
+  } catch (const SaveFailure& failure) {
+    if (result.notes.empty()) throw;
+    std::string message = failure.what();
+    for (const std::string& note : result.notes) message += "\r" + note;
+    throw SaveFailure(message, failure.FileUnchanged());
+  }
   result.saved = true;
   return result;
 }
@@ -46,6 +59,10 @@ SaveResult SaveOpen(rt::FileTable& files, int number, const std::string& path, R
 
 std::string BackupPathOf(const std::string& path) {
   return path + kBackupSuffix;
+}
+
+std::string LeftoverRemoved(const std::string& name) {
+  return "Removed " + name + ", left by a backup cut short.";
 }
 
 SaveResult SaveOverlay(rt::FileTable& files, const std::string& path, Release release,

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/base/files.h"
 #include "ship/overlay_io.h"
@@ -21,7 +22,9 @@
 //      a save that failed part-way) the file is written whatever it holds;
 //   4. unless options.backup is false, and if the table changes any byte, makes sure the file
 //      has a backup beside it, kBackupSuffix appended to its name: a whole copy, flushed to the
-//      disk, made once and never replaced (see BackupPathOf);
+//      disk, made once and never replaced (see BackupPathOf). What earlier backups cut short
+//      left beside it is removed first, and told in the result's notes (or, should the save
+//      fail, in the failure's message, a line each after its cause);
 //   5. writes the table all or nothing (WriteTableWhole) and closes the file.
 // Steps 4 and 5 hold back every signal that would end or stop the program. A failure is raised
 // as SaveFailure: its message is the cause's words, and FileUnchanged() tells whether the file
@@ -39,6 +42,8 @@ struct SaveResult {
   bool saved = false;
   // What the fields of the file's table hold, as read before writing.
   ShipTable on_disk;
+  // What the save did beside writing that the user is told of, a line each (LeftoverRemoved).
+  std::vector<std::string> notes;
 };
 
 SaveResult SaveOverlay(rt::FileTable& files, const std::string& path, Release release,
@@ -49,5 +54,8 @@ inline constexpr const char* kBackupSuffix = ".orig";
 
 // Where the backup of the file at path stands: "FLIGHT.OVL" gives "FLIGHT.OVL.orig".
 std::string BackupPathOf(const std::string& path);
+
+// The note on a leftover of a backup cut short, named name, that a save removed.
+std::string LeftoverRemoved(const std::string& name);
 
 }  // namespace ship

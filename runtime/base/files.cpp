@@ -1,6 +1,9 @@
 #include "runtime/base/files.h"
 
+#include <algorithm>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "runtime/base/files_platform.h"
 #include "runtime/base/runtime_error.h"
@@ -23,7 +26,7 @@ void CheckPosition(std::int64_t position, std::size_t count) {
   if (count > room) throw RuntimeError(kBadRecordNumber);
 }
 
-void Raise(os::Error error) {
+void ThrowIfFailed(os::Error error) {
   if (error != 0) throw RuntimeError(os::AccessFailure(error));
 }
 
@@ -97,7 +100,7 @@ os::Handle FileTable::Find(int number) const {
 
 std::int64_t FileTable::Size(int number) {
   std::int64_t size = 0;
-  Raise(os::Size(Find(number), size));
+  ThrowIfFailed(os::Size(Find(number), size));
   return size;
 }
 
@@ -110,8 +113,8 @@ std::string FileTable::ReadAt(int number, std::int64_t position, std::size_t cou
   std::size_t done = 0;
   while (done < count) {
     std::size_t got = 0;
-    Raise(os::ReadSome(file, bytes.data() + done, count - done,
-                       position - 1 + static_cast<std::int64_t>(done), got));
+    ThrowIfFailed(os::ReadSome(file, bytes.data() + done, count - done,
+                               position - 1 + static_cast<std::int64_t>(done), got));
     if (got == 0) break;  // the end of the file: the rest stays zero bytes
     done += got;
   }
@@ -126,8 +129,8 @@ void FileTable::WriteAt(int number, std::int64_t position, std::string_view byte
   std::size_t done = 0;
   while (done < bytes.size()) {
     std::size_t put = 0;
-    Raise(os::WriteSome(file, bytes.data() + done, bytes.size() - done,
-                        position - 1 + static_cast<std::int64_t>(done), put));
+    ThrowIfFailed(os::WriteSome(file, bytes.data() + done, bytes.size() - done,
+                                position - 1 + static_cast<std::int64_t>(done), put));
     if (put == 0) throw RuntimeError(kDiskFull);
     done += put;
   }
@@ -139,19 +142,19 @@ void FileTable::Reserve(int number, std::int64_t position, std::int64_t count) {
   CheckPosition(position, static_cast<std::size_t>(count));
   if (hook_) hook_({FileAccess::Kind::Reserve, number, position, static_cast<std::size_t>(count)});
   if (!os::WithinFileSizeLimit(position - 1 + count)) throw RuntimeError(kDiskFull);
-  Raise(os::AllocateOnDisk(file, position - 1, count));
+  ThrowIfFailed(os::AllocateOnDisk(file, position - 1, count));
 }
 
 void FileTable::Flush(int number) {
   const os::Handle file = Find(number);
   if (hook_) hook_({FileAccess::Kind::Flush, number, 1, 0});
-  Raise(os::FlushToDevice(file));
+  ThrowIfFailed(os::FlushToDevice(file));
 }
 
 void FileTable::Close(int number) {
   const os::Handle file = Find(number);
   open_.erase(number);
-  Raise(os::Close(file));
+  ThrowIfFailed(os::Close(file));
 }
 
 void FileTable::CloseAllFiles() {
@@ -161,7 +164,167 @@ void FileTable::CloseAllFiles() {
     if (first_error == 0) first_error = error;
   }
   open_.clear();
-  Raise(first_error);
+  ThrowIfFailed(first_error);
+}
+
+namespace {
+
+constexpr std::string_view kTemporaryHead = "tolvek-copy-";
+constexpr std::string_view kTemporaryTail = ".tmp";
+constexpr std::string_view kTemporaryLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTemporaryRandom = 6;
+// Tries at a free name before the creating open's own error is told.
+constexpr int kTemporaryAttempts = 100;
+// One read and one write of the copy at a time.
+constexpr std::size_t kCopyBlock = std::size_t{1} << 16;
+
+// Closes an open file when it goes out of scope, unless closed before.
+struct OpenFile {
+  os::Handle value = 0;
+  bool open = false;
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (open) os::Close(value);
+  }
+  os::Error Close() {
+    open = false;
+    return os::Close(value);
+  }
+};
+
+// Removes a name when it goes out of scope, unless it was given up.
+struct Removal {
+  std::string path;
+  ~Removal() {
+    if (!path.empty()) os::RemoveName(path);
+  }
+};
+
+std::string TemporaryName(std::mt19937_64& random) {
+  std::string name(kTemporaryHead);
+  std::uniform_int_distribution<std::size_t> letter(0, kTemporaryLetters.size() - 1);
+  for (std::size_t i = 0; i < kTemporaryRandom; ++i) name += kTemporaryLetters[letter(random)];
+  return name += kTemporaryTail;
+}
+
+// A new temporary beside to, under a name that no file has.
+std::string CreateTemporaryBeside(const std::string& to, OpenFile& copy) {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const std::string folder = os::FolderOf(to);
+  for (int attempt = 1;; ++attempt) {
+    std::string temporary = folder + TemporaryName(random);
+    const os::Error error = os::CreateTemporaryBeside(temporary, copy.value);
+    if (error == 0) {
+      copy.open = true;
+      return temporary;
+    }
+    if (!os::AlreadyExists(error) || attempt == kTemporaryAttempts) {
+      throw RuntimeError(os::OpenFailure(error, true));
+    }
+  }
+}
+
+// Copies the bytes of from, its holes as holes where the file system keeps them, so that the copy
+// of a sparse file stays as small; a file that shrinks meanwhile is copied as far as it goes.
+os::Error CopyBytes(os::Handle from, os::Handle to, std::int64_t size, const AccessHook& hook) {
+  std::vector<char> block(kCopyBlock);
+  for (std::int64_t at = 0; at < size;) {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    if (const os::Error error = os::NextData(from, at, size, start, end); error != 0) return error;
+    for (at = start; at < end;) {
+      const auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - at, kCopyBlock));
+      std::size_t got = 0;
+      if (const os::Error error = os::ReadSome(from, block.data(), want, at, got); error != 0)
+        return error;
+      if (got == 0) return os::SetSize(to, size);
+      if (hook) hook({FileAccess::Kind::Copy, 0, at + 1, got});
+      for (std::size_t done = 0; done < got;) {
+        std::size_t put = 0;
+        if (const os::Error error = os::WriteSome(to, block.data() + done, got - done,
+                                                  at + static_cast<std::int64_t>(done), put);
+            error != 0)
+          return error;
+        if (put == 0) throw RuntimeError(kDiskFull);
+        done += put;
+      }
+      at += static_cast<std::int64_t>(got);
+    }
+  }
+  return os::SetSize(to, size);
+}
+
+}  // namespace
+
+bool CopyToNewFile(std::string_view from, std::string_view to, const AccessHook& hook) {
+  const std::string source_path(from);
+  const std::string target(to);
+  if (const os::Error stands = os::WhatStands(target); os::AlreadyExists(stands)) {
+    // Another name of the file itself changes with it, and keeps nothing of what it held.
+    if (os::SameFile(source_path, target)) throw RuntimeError(kSameFileNoCopy);
+    return false;
+  } else if (stands != 0) {
+    throw RuntimeError(os::OpenFailure(stands, true));
+  }
+
+  OpenFile source;
+  if (const os::Error error = os::OpenExisting(source_path, Access::ReadOnly, source.value);
+      error != 0) {
+    throw RuntimeError(os::OpenFailure(error, false));
+  }
+  source.open = true;
+  std::int64_t size = 0;
+  if (os::CheckPlainFile(source.value) != 0 || os::Size(source.value, size) != 0) {
+    throw RuntimeError(kAccessError);
+  }
+
+  OpenFile copy;
+  Removal removal{CreateTemporaryBeside(target, copy)};
+  ThrowIfFailed(CopyBytes(source.value, copy.value, size, hook));
+  ThrowIfFailed(os::CopyPermissions(source.value, copy.value));
+  ThrowIfFailed(os::FlushToDevice(copy.value));
+
+  // Named while still held, so that no other copy takes it for a leftover meanwhile.
+  const os::Error named = os::NameWithoutReplacing(copy.value, removal.path, target);
+  if (os::AlreadyExists(named)) return false;  // made by another program meanwhile
+  ThrowIfFailed(named);
+  removal.path.clear();
+  if (const os::Error closed = copy.Close(); closed != 0) {
+    os::RemoveName(target);
+    ThrowIfFailed(closed);
+  }
+  ThrowIfFailed(os::FlushFolderOf(target));
+  return true;
+}
+
+bool IsCopyTemporaryName(std::string_view name) {
+  const std::size_t length = kTemporaryHead.size() + kTemporaryRandom + kTemporaryTail.size();
+  if (name.size() != length || !name.starts_with(kTemporaryHead) ||
+      !name.ends_with(kTemporaryTail)) {
+    return false;
+  }
+  return name.substr(kTemporaryHead.size(), kTemporaryRandom)
+             .find_first_not_of(kTemporaryLetters) == std::string_view::npos;
+}
+
+std::vector<std::string> RemoveLeftoverCopies(std::string_view to) {
+  const std::string folder = os::FolderOf(std::string(to));
+  std::vector<std::string> names;
+  std::vector<std::string> removed;
+  if (os::NamesIn(folder, names) != 0) return removed;
+  for (const std::string& name : names) {
+    bool gone = false;
+    if (IsCopyTemporaryName(name) && os::RemoveLeftover(folder + name, gone) == 0 && gone) {
+      removed.push_back(name);
+    }
+  }
+  if (!removed.empty()) os::FlushFolderOf(std::string(to));
+  std::sort(removed.begin(), removed.end());
+  return removed;
 }
 
 }  // namespace rt

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "runtime/base/files_platform.h"
 
@@ -26,14 +27,16 @@
 namespace rt {
 
 // One access as the file table is about to make it: a read, a write, a reservation of room, or
-// a flush to the device (position 1 and count 0 then).
+// a flush to the device (position 1 and count 0 then); or a block of a copy that CopyToNewFile
+// is about to write (number 0).
 struct FileAccess {
-  enum class Kind : std::uint8_t { Read, Write, Reserve, Flush };
+  enum class Kind : std::uint8_t { Read, Write, Reserve, Flush, Copy };
   Kind kind;
   int number;
   std::int64_t position;  // from 1
   std::size_t count;
 };
+using AccessHook = std::function<void(const FileAccess&)>;
 
 // The open files, by number. Files are opened and accessed with plain system calls and no
 // buffering of their own, so a failed write is raised by the WriteAt that made it. What is
@@ -86,7 +89,8 @@ class FileTable {
   // Called with every access after its number and position have been checked and before it is
   // made. A hook that throws stops the access; tests use that to fail a chosen write, or record
   // the order of access.
-  void SetAccessHook(std::function<void(const FileAccess&)> hook) { hook_ = std::move(hook); }
+  void SetAccessHook(AccessHook hook) { hook_ = std::move(hook); }
+  const AccessHook& access_hook() const { return hook_; }
 
  private:
   void Open(std::string_view name, int number,
@@ -94,7 +98,7 @@ class FileTable {
   files_platform::Handle Find(int number) const;
 
   std::map<int, files_platform::Handle> open_;  // the system's handle of each open file
-  std::function<void(const FileAccess&)> hook_;
+  AccessHook hook_;
 };
 
 // Copies the file whole to a new file named to, flushed to its device, unless a file of that
@@ -103,8 +107,19 @@ class FileTable {
 // folder, a link to nothing) is left as it is, and raised as an error. The copy first takes a
 // temporary name beside to and takes the name to only when complete, so no half copy ever stands
 // under it, and an existing file is never replaced. A failure is raised with the words of its
-// cause, and leaves no new file behind.
-bool CopyToNewFile(std::string_view from, std::string_view to);
+// cause, and leaves no new file behind. The hook, if any, is called before each block is written.
+bool CopyToNewFile(std::string_view from, std::string_view to, const AccessHook& hook = {});
 inline constexpr const char* kSameFileNoCopy = "it is another name of the file itself";
+
+// The temporary of a copy is named "tolvek-copy-" and six letters or digits, then ".tmp": 22
+// bytes whatever the copy's own name, so that it fits wherever that does, one of the longest
+// length included; and a name that only a copy of ours makes.
+bool IsCopyTemporaryName(std::string_view name);
+// Removes from the folder of to the temporaries of copies that were cut short (by a kill, or a
+// power cut), and gives their names. A copy that is being made holds its temporary, which stays;
+// so does anything else that is no plain file of that name, a link among them. It never stops a
+// backup: a folder that cannot be read, or a file that cannot be removed, is left as it is, and
+// the copy that follows tells what stops it, if anything does.
+std::vector<std::string> RemoveLeftoverCopies(std::string_view to);
 
 }  // namespace rt

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the file table needs of the system, one source per platform (files_posix.cpp,
 // files_win32.cpp). Each call returns 0 or the system's error: errno on POSIX systems, the
@@ -50,5 +51,50 @@ Error AllocateOnDisk(Handle file, std::int64_t offset, std::int64_t count);
 // opened for writing, has nothing to lose and gives 0.
 Error FlushToDevice(Handle file);
 Error Close(Handle file);
+
+// For CopyToNewFile, whose policy (runtime/base/files.cpp) is written once over these.
+
+// 0 when nothing stands under the name; an error that AlreadyExists tells when a plain file does,
+// through a link or not; for anything else (a folder, a link to nothing) the error that makes it
+// no place for a copy.
+Error WhatStands(const std::string& path);
+// Whether two names lead to one file, through hard and symbolic links alike: its device and
+// inode, or its volume and file index. False when either cannot be reached.
+bool SameFile(const std::string& one, const std::string& other);
+// The folder part of path, up to and with its last separator; empty for the current folder.
+std::string FolderOf(const std::string& path);
+// The names of what stands in the folder (empty: the current one), "." and ".." left out.
+Error NamesIn(const std::string& folder, std::vector<std::string>& names);
+
+// Makes the new plain file temporary, beside the file a copy is made to, for reading and
+// writing, and holds it while it is open so that RemoveLeftover leaves it alone. AlreadyExists
+// when the name stands, or is taken by another program before it could be held.
+Error CreateTemporaryBeside(const std::string& temporary, Handle& file);
+// The next stretch of data of the file at or after from, [start, end), below size; a file system
+// that keeps no holes gives the whole rest. start is size when only a hole is left.
+Error NextData(Handle file, std::int64_t from, std::int64_t size, std::int64_t& start,
+               std::int64_t& end);
+// Makes the file size bytes long, a hole or zero bytes at its end where it grows.
+Error SetSize(Handle file, std::int64_t size);
+// Gives to the permissions of from, where the system keeps them with the file.
+Error CopyPermissions(Handle from, Handle to);
+// Gives the open file, named temporary, the name to in its place, never replacing what stands
+// under to (AlreadyExists then).
+Error NameWithoutReplacing(Handle file, const std::string& temporary, const std::string& to);
+// Makes a new or removed name in the folder of path last over a crash.
+Error FlushFolderOf(const std::string& path);
+Error RemoveName(const std::string& path);
+// Removes the plain file under path, unless a copy holds it open (see CreateTemporaryBeside);
+// anything else (a link, a folder) is left as it is. removed tells whether it was.
+Error RemoveLeftover(const std::string& path, bool& removed);
+
+// For telling what is wrong with a file whose open failed (app/file_problem.cpp).
+
+// Whether the file system that holds the folder is mounted read-only; where the system tells that
+// as a refusal (Windows), false.
+bool IsReadOnlyFileSystem(const std::string& folder);
+// Whether this process may read, or write, what stands under path, by its rights.
+bool MayRead(const std::string& path);
+bool MayWrite(const std::string& path);
 
 }  // namespace rt::files_platform

@@ -1,19 +1,18 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <system_error>
-#include <utility>
 #include <vector>
 
-#include "runtime/base/files.h"
 #include "runtime/base/files_platform.h"
-#include "runtime/base/runtime_error.h"
 
 namespace rt {
 
@@ -223,33 +222,126 @@ Error Close(Handle file) {
 
 namespace {
 
-Error CloseDescriptor(int descriptor) {
-  return Close(descriptor);
+// The device and inode of what the name leads to; with follow false, of the name itself.
+bool IdentityOf(const std::string& path, bool follow, struct stat& status) {
+  return (follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) == 0;
 }
 
-// 0 when nothing stands under the name, EEXIST when a plain file does (through a link or not),
-// and for anything else the error that makes it no place for a copy.
-int WhatStands(const std::string& path) {
+bool SameIdentity(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Whether the name still leads to the open file.
+bool StillNamed(int descriptor, const std::string& path) {
+  struct stat open {};
+  struct stat named {};
+  return ::fstat(descriptor, &open) == 0 && IdentityOf(path, false, named) &&
+         SameIdentity(open, named);
+}
+
+// A copy holds its temporary by an exclusive lock on it, which a kill gives up with the process.
+// 0 when taken; EWOULDBLOCK when another holds it; another error where locks are not kept.
+int TryToHold(int descriptor) {
+  while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Error WhatStands(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0) return S_ISREG(status.st_mode) ? EEXIST : EISDIR;
   if (errno != ENOENT) return errno;
   return ::lstat(path.c_str(), &status) == 0 ? ELOOP : 0;  // a link to nothing
 }
 
-// Makes a new name in the folder last over a crash.
-int FlushFolderOf(const std::string& path) {
+bool SameFile(const std::string& one, const std::string& other) {
+  struct stat first {};
+  struct stat second {};
+  return IdentityOf(one, true, first) && IdentityOf(other, true, second) &&
+         SameIdentity(first, second);
+}
+
+std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return errno;
-  const int error = FlushToDevice(descriptor);
-  CloseDescriptor(descriptor);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+Error NamesIn(const std::string& folder, std::vector<std::string>& names) {
+  DIR* const listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return errno;
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  const int error = errno;
+  ::closedir(listing);
   return error;
 }
 
-// Gives the file at temporary the name to as well, unless to stands: then EEXIST.
-int NameWithoutReplacing(const std::string& temporary, const std::string& to) {
-  if (::link(temporary.c_str(), to.c_str()) == 0) return 0;
+Error CreateTemporaryBeside(const std::string& temporary, Handle& file) {
+  int descriptor = -1;
+  do {
+    descriptor =
+        ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return errno;
+  // Between the create and the lock another copy may take the new file for a leftover: it
+  // holds it then, or has removed it.
+  const int held = TryToHold(descriptor);
+  if (held == EWOULDBLOCK || (held == 0 && !StillNamed(descriptor, temporary))) {
+    Close(descriptor);
+    return EEXIST;
+  }
+  file = descriptor;
+  return 0;
+}
+
+Error NextData(Handle file, std::int64_t from, std::int64_t size, std::int64_t& start,
+               std::int64_t& end) {
+  start = from;
+  end = size;
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+  const int descriptor = static_cast<int>(file);
+  const off_t data = ::lseek(descriptor, static_cast<off_t>(from), SEEK_DATA);
+  if (data < 0 && errno == ENXIO) {  // only a hole from here on
+    start = size;
+    return 0;
+  }
+  if (data < 0) return errno == EINVAL ? 0 : errno;  // a file system that cannot tell holes
+  const off_t hole = ::lseek(descriptor, data, SEEK_HOLE);
+  if (hole < 0) return errno;
+  start = std::min<std::int64_t>(data, size);
+  end = std::min<std::int64_t>(hole, size);
+#else
+  static_cast<void>(file);
+#endif
+  return 0;
+}
+
+Error SetSize(Handle file, std::int64_t size) {
+  while (::ftruncate(static_cast<int>(file), static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+Error CopyPermissions(Handle from, Handle to) {
+  struct stat status {};
+  if (::fstat(static_cast<int>(from), &status) != 0) return errno;
+  return ::fchmod(static_cast<int>(to), status.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+Error NameWithoutReplacing(Handle file, const std::string& temporary, const std::string& to) {
+  static_cast<void>(file);  // held by its lock until closed, whatever its names
+  if (::link(temporary.c_str(), to.c_str()) == 0) {
+    // The temporary's name, should it stay, leads to the copy: a later copy removes it.
+    ::unlink(temporary.c_str());
+    return 0;
+  }
   if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
     // A file system without hard links may still move a name without replacing another.
 #if defined(__linux__)
@@ -262,114 +354,49 @@ int NameWithoutReplacing(const std::string& temporary, const std::string& to) {
   return errno;
 }
 
-int CopyRange(int from, int to, off_t start, off_t end) {
-  std::vector<char> buffer(1 << 16);
-  while (start < end) {
-    const auto want = static_cast<std::size_t>(std::min<off_t>(end - start, buffer.size()));
-    const ssize_t got = ::pread(from, buffer.data(), want, start);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) return 0;  // the file shrank meanwhile
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put =
-          ::pwrite(to, buffer.data() + done, static_cast<std::size_t>(got - done), start + done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return errno;
-      if (put == 0) return ENOSPC;
-      done += put;
-    }
-    start += got;
-  }
-  return 0;
+Error FlushFolderOf(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const int descriptor =
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return errno;
+  const Error error = FlushToDevice(descriptor);
+  Close(descriptor);
+  return error;
 }
 
-// Copies the file's bytes, its holes as holes, so that the copy of a sparse file stays as small.
-int CopyBytes(int from, int to, off_t size) {
-#if !defined(SEEK_DATA)
-  return CopyRange(from, to, 0, size) == 0 && ::ftruncate(to, size) == 0 ? 0 : errno;
-#endif
-  for (off_t at = 0; at < size;) {
-    const off_t data = ::lseek(from, at, SEEK_DATA);
-    if (data < 0 && errno == ENXIO) break;  // only a hole from here on
-    if (data < 0 && errno == EINVAL) return CopyRange(from, to, at, size);  // holes unknown
-    if (data < 0) return errno;
-    const off_t hole = ::lseek(from, data, SEEK_HOLE);
-    if (hole < 0) return errno;
-    if (const int error = CopyRange(from, to, data, std::min(hole, size)); error != 0) return error;
-    at = hole;
-  }
-  return ::ftruncate(to, size) == 0 ? 0 : errno;
+Error RemoveName(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
-// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-  int value = -1;
-  Descriptor() = default;
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (value >= 0) CloseDescriptor(value);
-  }
-  int Release() { return std::exchange(value, -1); }
-};
-
-// Removes a file when it goes out of scope, unless kept.
-struct Removal {
-  std::string path;
-  ~Removal() {
-    if (!path.empty()) ::unlink(path.c_str());
-  }
-};
-
-}  // namespace
-}  // namespace files_platform
-
-// The copy is made with this platform's calls throughout.
-using namespace files_platform;
-
-bool CopyToNewFile(std::string_view from, std::string_view to) {
-  const std::string target(to);
-  if (const int stands = WhatStands(target); stands == EEXIST) {
-    // Another name of the file itself changes with it, and keeps nothing of what it held.
-    struct stat source {};
-    struct stat copy {};
-    if (::stat(std::string(from).c_str(), &source) == 0 && ::stat(target.c_str(), &copy) == 0 &&
-        source.st_dev == copy.st_dev && source.st_ino == copy.st_ino) {
-      throw RuntimeError(kSameFileNoCopy);
-    }
-    return false;
-  } else if (stands != 0) {
-    throw RuntimeError(OpenFailure(stands, true));
-  }
-
-  Descriptor source;
-  if (const int error = OpenDescriptor(std::string(from), O_RDONLY, source.value); error != 0) {
-    throw RuntimeError(OpenFailure(error, false));
-  }
+Error RemoveLeftover(const std::string& path, bool& removed) {
+  removed = false;
+  const int descriptor =
+      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return errno == ELOOP || errno == ENOENT ? 0 : errno;  // a link; gone
   struct stat status {};
-  if (::fstat(source.value, &status) != 0 || !S_ISREG(status.st_mode) ||
-      ::fcntl(source.value, F_SETFL, ::fcntl(source.value, F_GETFL) & ~O_NONBLOCK) != 0) {
-    throw RuntimeError(kAccessError);
+  Error error = ::fstat(descriptor, &status) == 0 ? 0 : errno;
+  // A copy that holds it is being made; where locks are not kept, none can be told from a leftover.
+  if (error == 0 && S_ISREG(status.st_mode) && TryToHold(descriptor) == 0 &&
+      StillNamed(descriptor, path)) {
+    error = RemoveName(path);
+    removed = error == 0;
   }
-
-  std::string temporary = target + ".XXXXXX";
-  Descriptor copy;
-  copy.value = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (copy.value < 0) throw RuntimeError(OpenFailure(errno, true));
-  Removal removal{temporary};
-  int error = CopyBytes(source.value, copy.value, status.st_size);
-  if (error == 0 && ::fchmod(copy.value, status.st_mode & 07777) != 0) error = errno;
-  if (error == 0) error = FlushToDevice(copy.value);
-  if (error == 0) error = CloseDescriptor(copy.Release());
-  if (error != 0) throw RuntimeError(AccessFailure(error));
-
-  error = NameWithoutReplacing(temporary, target);
-  if (error == EEXIST) return false;  // made by another program meanwhile
-  if (error != 0) throw RuntimeError(AccessFailure(error));
-  if (const int folder_error = FlushFolderOf(target); folder_error != 0) {
-    throw RuntimeError(AccessFailure(folder_error));
-  }
-  return true;
+  Close(descriptor);
+  return error;
 }
 
+bool IsReadOnlyFileSystem(const std::string& folder) {
+  struct statvfs volume {};
+  return ::statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
+}
+
+bool MayRead(const std::string& path) {
+  return ::access(path.c_str(), R_OK) == 0;
+}
+
+bool MayWrite(const std::string& path) {
+  return ::access(path.c_str(), W_OK) == 0;
+}
+
+}  // namespace files_platform
 }  // namespace rt

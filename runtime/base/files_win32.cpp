@@ -1,11 +1,10 @@
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "runtime/base/files.h"
 #include "runtime/base/files_platform.h"
 #include "runtime/base/runtime_error.h"
 
@@ -235,10 +234,6 @@ Error Close(Handle file) {
   return CloseHandle(Native(file)) ? 0 : static_cast<Error>(GetLastError());
 }
 
-namespace {
-
-// 0 when nothing stands under the name, ERROR_FILE_EXISTS when a plain file does (through a link
-// or not), and for anything else the error that makes it no place for a copy.
 Error WhatStands(const std::string& path) {
   const DWORD attributes = Attributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -258,8 +253,6 @@ Error WhatStands(const std::string& path) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kIsFolder : ERROR_FILE_EXISTS;
 }
 
-// Whether two names lead to one file: its volume and its index on the volume, through hard and
-// symbolic links alike.
 bool SameFile(const std::string& one, const std::string& other) {
   BY_HANDLE_FILE_INFORMATION found[2]{};
   const std::string* names[2] = {&one, &other};
@@ -275,101 +268,112 @@ bool SameFile(const std::string& one, const std::string& other) {
          found[0].nFileIndexLow == found[1].nFileIndexLow;
 }
 
-// Closes a handle when it goes out of scope.
-struct OpenHandle {
-  Handle value = 0;
-  bool open = false;
-  OpenHandle() = default;
-  OpenHandle(const OpenHandle&) = delete;
-  OpenHandle& operator=(const OpenHandle&) = delete;
-  ~OpenHandle() {
-    if (open) Close(value);
-  }
-  Error Release() {
-    open = false;
-    return Close(value);
-  }
-};
-
-// Removes a file when it goes out of scope, unless kept.
-struct Removal {
-  std::string path;
-  ~Removal() {
-    if (!path.empty()) DeleteFileW(Wide(path).c_str());
-  }
-};
-
-Error CopyBytes(Handle from, Handle to) {
-  std::vector<char> buffer(1 << 16);
-  for (std::int64_t at = 0;;) {
-    std::size_t got = 0;
-    if (const Error error = ReadSome(from, buffer.data(), buffer.size(), at, got); error != 0)
-      return error;
-    if (got == 0) return 0;
-    for (std::size_t done = 0; done < got;) {
-      std::size_t put = 0;
-      if (const Error error = WriteSome(to, buffer.data() + done, got - done,
-                                        at + static_cast<std::int64_t>(done), put);
-          error != 0)
-        return error;
-      if (put == 0) return ERROR_DISK_FULL;
-      done += put;
-    }
-    at += static_cast<std::int64_t>(got);
-  }
+std::string FolderOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\:");
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-}  // namespace
+Error NamesIn(const std::string& folder, std::vector<std::string>& names) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE listing = FindFirstFileW(Wide(folder + "*").c_str(), &found);
+  if (listing == INVALID_HANDLE_VALUE) return static_cast<Error>(GetLastError());
+  do {
+    const std::wstring wide = found.cFileName;
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string name(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), name.data(), length,
+                        nullptr, nullptr);
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileW(listing, &found));
+  const DWORD error = GetLastError();
+  FindClose(listing);
+  return error == ERROR_NO_MORE_FILES ? 0 : static_cast<Error>(error);
+}
+
+// A copy holds its temporary by its open handle: opening it to remove it asks for the file alone,
+// which the copy's handle refuses, and which a kill gives up with the process.
+Error CreateTemporaryBeside(const std::string& temporary, Handle& file) {
+  return CreateNew(temporary, file);
+}
+
+// NTFS keeps no holes that a plain read can see: the whole rest is data.
+Error NextData(Handle, std::int64_t from, std::int64_t size, std::int64_t& start,
+               std::int64_t& end) {
+  start = from;
+  end = size;
+  return 0;
+}
+
+Error SetSize(Handle file, std::int64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  return SetFileInformationByHandle(Native(file), FileEndOfFileInfo, &end, sizeof end)
+             ? 0
+             : static_cast<Error>(GetLastError());
+}
+
+// Windows keeps a file's rights with its folder's, which a new file there inherits.
+Error CopyPermissions(Handle, Handle) {
+  return 0;
+}
+
+Error NameWithoutReplacing(Handle, const std::string& temporary, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move never replaces a file that stands; the copy's own
+  // handle lets it be moved while it is open.
+  if (MoveFileExW(Wide(temporary).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+  return static_cast<Error>(GetLastError());
+}
+
+// The move is written through to the disk (MOVEFILE_WRITE_THROUGH): the folder has nothing left.
+Error FlushFolderOf(const std::string&) {
+  return 0;
+}
+
+Error RemoveName(const std::string& path) {
+  return DeleteFileW(Wide(path).c_str()) ? 0 : static_cast<Error>(GetLastError());
+}
+
+Error RemoveLeftover(const std::string& path, bool& removed) {
+  removed = false;
+  // Shared with no one: a copy that has it open refuses this open. A link is opened as itself.
+  const HANDLE file = CreateFileW(Wide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_FILE_NOT_FOUND ||
+                   error == ERROR_ACCESS_DENIED  // a folder
+               ? 0
+               : static_cast<Error>(error);
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  Error error =
+      GetFileInformationByHandle(file, &information) ? 0 : static_cast<Error>(GetLastError());
+  const DWORD no_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if (error == 0 && (information.dwFileAttributes & no_file) == 0) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    if (SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)) {
+      removed = true;
+    } else {
+      error = static_cast<Error>(GetLastError());
+    }
+  }
+  CloseHandle(file);
+  return error;
+}
+
+bool IsReadOnlyFileSystem(const std::string&) {
+  return false;
+}
+
+bool MayRead(const std::string& path) {
+  return _waccess(Wide(path).c_str(), 4) == 0;
+}
+
+bool MayWrite(const std::string& path) {
+  return _waccess(Wide(path).c_str(), 2) == 0;
+}
+
 }  // namespace files_platform
-
-bool CopyToNewFile(std::string_view from, std::string_view to) {
-  namespace os = files_platform;
-  const std::string target(to);
-  if (const os::Error stands = os::WhatStands(target); os::AlreadyExists(stands)) {
-    // Another name of the file itself changes with it, and keeps nothing of what it held.
-    if (os::SameFile(std::string(from), target)) throw RuntimeError(kSameFileNoCopy);
-    return false;
-  } else if (stands != 0) {
-    throw RuntimeError(os::OpenFailure(stands, true));
-  }
-
-  os::OpenHandle source;
-  if (const os::Error error =
-          os::OpenExisting(std::string(from), os::Access::ReadOnly, source.value);
-      error != 0) {
-    throw RuntimeError(os::OpenFailure(error, false));
-  }
-  source.open = true;
-  if (os::CheckPlainFile(source.value) != 0) throw RuntimeError(os::kAccessError);
-
-  // A temporary name beside the target that no file has: CreateNew refuses one that stands.
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  std::string temporary;
-  os::OpenHandle copy;
-  for (int attempt = 0; !copy.open; ++attempt) {
-    temporary = target + "." + std::to_string(random() % 1000000);
-    const os::Error error = os::CreateNew(temporary, copy.value);
-    if (error == 0) {
-      copy.open = true;
-    } else if (!os::AlreadyExists(error) || attempt == 100) {
-      throw RuntimeError(os::OpenFailure(error, true));
-    }
-  }
-  os::Removal removal{temporary};
-  os::Error error = os::CopyBytes(source.value, copy.value);
-  if (error == 0) error = os::FlushToDevice(copy.value);
-  if (error == 0) error = copy.Release();
-  if (error != 0) throw RuntimeError(os::AccessFailure(error));
-
-  // Without MOVEFILE_REPLACE_EXISTING the move never replaces a file that stands.
-  if (!MoveFileExW(os::Wide(temporary).c_str(), os::Wide(target).c_str(), MOVEFILE_WRITE_THROUGH)) {
-    error = static_cast<os::Error>(GetLastError());
-    if (os::AlreadyExists(error)) return false;  // made by another program meanwhile
-    throw RuntimeError(os::AccessFailure(error));
-  }
-  removal.path.clear();
-  return true;
-}
-
 }  // namespace rt

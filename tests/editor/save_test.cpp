@@ -217,6 +217,25 @@ TEST_F(SaveTest, TheFirstSaveKeepsTheFileAsItWasInABackup) {
   Run();
 }
 
+// What a backup cut short left beside the file is removed as the save makes the backup, and a
+// box says so once the save is done.
+TEST_F(SaveTest, ASaveThatRemovedALeftoverSaysSo) {
+  WriteSample();
+  folder().Write("tolvek-copy-Ab12Cz.tmp", original().substr(0, 4096));
+  EditAndSave();
+  Script({[&] { term.Char('y'); },
+          [&] {
+            EXPECT_TRUE(Shows("Save Changes..."));
+            EXPECT_TRUE(Shows("Removed tolvek-copy-Ab12Cz.tmp, left by a backup cut short."));
+            EXPECT_FALSE(folder().Holds("tolvek-copy-Ab12Cz.tmp"));
+            EXPECT_EQ(Difference(FileBytes(), Saved()), "");
+            term.Key(rt::Key::Enter);
+          },
+          [&] { EXPECT_FALSE(Shows("Save Changes...")); }});
+  Run();
+  EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == original());
+}
+
 TEST_F(SaveTest, RemovedFileIsNotCreatedAgain) {
   WriteSample();
   EditAndSave();

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tests {
 
@@ -20,6 +21,8 @@ class ScratchFolder {
   void Write(std::string_view name, std::string_view bytes) const;
   std::string Read(std::string_view name) const;
   bool Holds(std::string_view name) const;
+  // The names of what stands in the folder, sorted.
+  std::vector<std::string> Names() const;
 
  private:
   std::string path_;

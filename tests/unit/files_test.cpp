@@ -1,11 +1,10 @@
+// The file table and the copy, as every platform has them: the same words for the same causes.
+// It runs in the Linux build and in the Windows one (under Wine); what only one system has is
+// tried in files_posix_test.cpp and tests/windows/files_win32_test.cpp.
+
 #include "runtime/base/files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +16,6 @@
 
 #include "runtime/base/runtime_error.h"
 #include "tests/support/error_of.h"
-#include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -66,7 +64,7 @@ TEST_F(FileTableTest, SizeIsWhatTheFileHoldsNow) {
   EXPECT_EQ(files.Size(1), 6);
   files.WriteAt(1, 10, "x");
   EXPECT_EQ(files.Size(1), 10);
-  ASSERT_EQ(::truncate(path.c_str(), 2), 0);
+  std::filesystem::resize_file(path, 2);
   EXPECT_EQ(files.Size(1), 2);
   EXPECT_EQ(ErrorOf([&] { files.Size(2); }), "Bad file name or number");
 }
@@ -126,7 +124,7 @@ TEST_F(FileTableTest, NamesWhatIsWrongWithAFileNumber) {
 
 TEST_F(FileTableTest, NamesWhyAnOpenFailed) {
   folder.Write("plain", "");
-  ASSERT_EQ(::mkdir(folder.PathOf("folder").c_str(), 0755), 0);
+  std::filesystem::create_directory(folder.PathOf("folder"));
   struct Case {
     void (rt::FileTable::*open)(std::string_view, int);
     std::string name;
@@ -140,11 +138,9 @@ TEST_F(FileTableTest, NamesWhyAnOpenFailed) {
       {&rt::FileTable::OpenBinary, "folder", "Path/File access error"},
       {&rt::FileTable::OpenForSave, "folder", "Path/File access error"},
       {&rt::FileTable::OpenReadOnly, "folder", "Path/File access error"},
-      {&rt::FileTable::OpenBinary, std::string(5000, 'n'), "Bad file name"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ErrorOf([&] { (files.*c.open)(folder.PathOf(c.name), 1); }), c.error)
-        << c.name.substr(0, 30);
+    EXPECT_EQ(ErrorOf([&] { (files.*c.open)(folder.PathOf(c.name), 1); }), c.error) << c.name;
     EXPECT_FALSE(files.IsOpen(1));
   }
   EXPECT_EQ(ErrorOf([&] { files.OpenBinary("", 1); }), "Bad file name");
@@ -160,95 +156,11 @@ TEST_F(FileTableTest, AnOpenForReadingOnlyCannotWrite) {
   EXPECT_EQ(folder.Read("FLIGHT.OVL"), "ABCD");
 }
 
-// What a user without the right to override permissions gets from files with these modes.
-TEST_F(FileTableTest, FallsBackToTheAccessThatIsGranted) {
-  if (const std::string why = tests::WhyNoUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
-  folder.Write("FLIGHT.OVL", "ABCD");
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  const std::string binds = tests::InChildProcess(
-      [&] {
-        if (::access(path.c_str(), R_OK) != 0) return std::string("the file is out of reach");
-        return std::string(::access(path.c_str(), W_OK) == 0 ? "it stays writable" : "binds");
-      },
-      tests::Identity::Unprivileged);
-  if (binds != "binds") GTEST_SKIP() << "file permissions do not bind here: " << binds;
-
-  struct Case {
-    mode_t mode;
-    std::function<std::string(rt::FileTable&)> action;
-    std::string outcome;
-  };
-  const Case cases[] = {
-      // read-only: opened for reading; a write is refused and changes nothing
-      {0444,
-       [&](rt::FileTable& f) {
-         f.OpenBinary(path, 1);
-         return f.ReadAt(1, 1, 4) + ", " + ErrorOf([&] { f.WriteAt(1, 2, "x"); });
-       },
-       "ABCD, Path/File access error"},
-      {0444, [&](rt::FileTable& f) { return ErrorOf([&] { f.OpenForSave(path, 1); }); },
-       "Permission denied"},
-      // write-only: opened for writing; a read is refused
-      {0222,
-       [&](rt::FileTable& f) {
-         f.OpenBinary(path, 1);
-         f.WriteAt(1, 4, "D");
-         return ErrorOf([&] { f.ReadAt(1, 1, 1); });
-       },
-       "Path/File access error"},
-      {0000, [&](rt::FileTable& f) { return ErrorOf([&] { f.OpenBinary(path, 1); }); },
-       "Permission denied"},
-  };
-  for (const auto& c : cases) {
-    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
-    const std::string outcome = tests::InChildProcess(
-        [&] {
-          rt::FileTable unprivileged;
-          return c.action(unprivileged);
-        },
-        tests::Identity::Unprivileged);
-    EXPECT_EQ(outcome, c.outcome) << "mode " << std::oct << c.mode;
-  }
-  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-  EXPECT_EQ(folder.Read("FLIGHT.OVL"), "ABCD");
-}
-
-TEST_F(FileTableTest, CannotCreateAFileInAFolderWithoutWriteRights) {
-  if (const std::string why = tests::WhyNoUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
-  ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
-  const std::string outcome = tests::InChildProcess(
-      [&] {
-        rt::FileTable unprivileged;
-        return ErrorOf([&] { unprivileged.OpenBinary(path, 1); });
-      },
-      tests::Identity::Unprivileged);
-  ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
-  if (outcome == "no error") GTEST_SKIP() << "folder permissions do not bind here";
-  EXPECT_EQ(outcome, "Permission denied");
-  EXPECT_FALSE(folder.Holds("FLIGHT.OVL"));
-}
-
-// A file size limit makes a write come up short, as a full disk does.
-TEST_F(FileTableTest, AShortWriteIsDiskFull) {
-  folder.Write("FLIGHT.OVL", std::string(90, 'a'));
-  const std::string outcome = tests::InChildProcess([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100, 100};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
-    rt::FileTable limited;
-    limited.OpenBinary(path, 1);
-    return ErrorOf([&] { limited.WriteAt(1, 96, "0123456789"); }) + ", " +
-           ErrorOf([&] { limited.WriteAt(1, 200, "x"); });
-  });
-  EXPECT_EQ(outcome, "Disk full, Disk full");
-  EXPECT_EQ(folder.Read("FLIGHT.OVL"), std::string(90, 'a') + "\0\0\0\0\0"s + "01234");
-}
-
 TEST_F(FileTableTest, TheAccessHookSeesEachAccessAndCanStopIt) {
   folder.Write("FLIGHT.OVL", "ABCD");
   std::vector<std::string> seen;
   files.SetAccessHook([&](const rt::FileAccess& access) {
-    static constexpr const char* kKinds[] = {"read ", "write ", "reserve ", "flush "};
+    static constexpr const char* kKinds[] = {"read ", "write ", "reserve ", "flush ", "copy "};
     seen.push_back(kKinds[static_cast<int>(access.kind)] + std::to_string(access.number) + " at " +
                    std::to_string(access.position) + " of " + std::to_string(access.count));
     if (access.kind == rt::FileAccess::Kind::Write && access.position == 3)
@@ -279,157 +191,114 @@ TEST_F(FileTableTest, AFailingFlushIsRaised) {
   EXPECT_EQ(ErrorOf([&] { files.Flush(2); }), "Bad file name or number");
 }
 
-// A link to a missing file is an error, and nothing is created at its far end; a link to a
-// file that stands is followed.
-TEST_F(FileTableTest, AMissingFileIsNeverCreatedThroughALink) {
-  tests::ScratchFolder elsewhere;
-  const std::string far_end = elsewhere.PathOf("x");
-  ASSERT_EQ(::symlink(far_end.c_str(), path.c_str()), 0);
-  EXPECT_EQ(ErrorOf([&] { files.OpenBinary(path, 1); }),
-            path + " is a link to a file that does not exist");
-  EXPECT_FALSE(elsewhere.Holds("x"));
-  EXPECT_FALSE(files.IsOpen(1));
-
-  elsewhere.Write("x", "ABCD");
-  files.OpenBinary(path, 1);
-  EXPECT_EQ(files.ReadAt(1, 1, 4), "ABCD");
-  files.CloseAllFiles();
-}
-
-// A file size limit below the end of what is to be written is found before any write.
-TEST_F(FileTableTest, ReservingRoomPastTheFileSizeLimitIsDiskFull) {
-  folder.Write("FLIGHT.OVL", std::string(90, 'a'));
-  const std::string outcome = tests::InChildProcess([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100, 100};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
-    rt::FileTable limited;
-    limited.OpenBinary(path, 1);
-    return ErrorOf([&] { limited.Reserve(1, 81, 20); }) + ", " +
-           ErrorOf([&] { limited.Reserve(1, 82, 20); });
-  });
-  EXPECT_EQ(outcome, "no error, Disk full");
-  EXPECT_EQ(folder.Read("FLIGHT.OVL"), std::string(90, 'a'));
-}
-
-// Room reserved in a hole of a sparse file is taken on the disk, and the file keeps its size.
-TEST_F(FileTableTest, ReservingRoomAllocatesAHoleOnTheDisk) {
-  constexpr off_t kSize = off_t{1} << 20;
-  folder.Write("FLIGHT.OVL", "");
-  ASSERT_EQ(::truncate(path.c_str(), kSize), 0);
-  {
-    const int probe = ::open(path.c_str(), O_RDWR);
-    ASSERT_GE(probe, 0);
-    const int allocated = ::fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 1);
-    const int error = errno;
-    ::close(probe);
-    if (allocated != 0 && error == EOPNOTSUPP) GTEST_SKIP() << "the file system cannot allocate";
-    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
-    ASSERT_EQ(::truncate(path.c_str(), kSize), 0);
-  }
-  struct stat before {};
-  ASSERT_EQ(::stat(path.c_str(), &before), 0);
-  files.OpenBinary(path, 1);
-  files.Reserve(1, 500001, 64 * 1024);
-  files.CloseAllFiles();
-  struct stat after {};
-  ASSERT_EQ(::stat(path.c_str(), &after), 0);
-  EXPECT_EQ(after.st_size, kSize);
-  EXPECT_GE(after.st_blocks - before.st_blocks, 128) << "blocks of 512 bytes";
-  EXPECT_EQ(folder.Read("FLIGHT.OVL"), std::string(kSize, '\0'));
-}
-
-std::vector<std::string> Names(const tests::ScratchFolder& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-TEST_F(FileTableTest, CopiesToANewFileByteForByte) {
+// What the copy does with each thing that may stand under its name, or be its source: it makes
+// a copy only in place of nothing, changes nothing that stands, and leaves no temporary.
+TEST_F(FileTableTest, CopiesToANewFileOnlyWhereNothingStands) {
   const std::string bytes = "AB\0\xFF"s + std::string(100000, 'z') + "\r\n";
+  const std::string copy = path + ".orig";
+  const std::string missing = folder.PathOf("missing");
+  struct Case {
+    const char* what;
+    std::function<void()> lay;  // what stands beside FLIGHT.OVL
+    std::string from;
+    std::string outcome;  // "made", "stood", or the error
+    std::vector<std::string> names;
+  };
+  const std::vector<std::string> both = {"FLIGHT.OVL", "FLIGHT.OVL.orig"};
+  const Case cases[] = {
+      {"nothing stands", [] {}, path, "made", both},
+      {"a copy made before", [&] { folder.Write("FLIGHT.OVL.orig", "old"); }, path, "stood", both},
+      {"a folder", [&] { std::filesystem::create_directory(copy); }, path, "Path/File access error",
+       both},
+      {"the file itself, by a hard link", [&] { std::filesystem::create_hard_link(path, copy); },
+       path, "it is another name of the file itself", both},
+      {"a missing file to copy", [] {}, missing, "File not found", {"FLIGHT.OVL"}},
+      {"a folder to copy",
+       [&] { std::filesystem::create_directory(missing); },
+       missing,
+       "Path/File access error",
+       {"FLIGHT.OVL", "missing"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(copy);
+    std::filesystem::remove_all(missing);
+    folder.Write("FLIGHT.OVL", bytes);
+    c.lay();
+    const std::string before =
+        std::filesystem::is_regular_file(copy) ? folder.Read("FLIGHT.OVL.orig") : "";
+    std::string outcome;
+    const std::string error =
+        ErrorOf([&] { outcome = rt::CopyToNewFile(c.from, copy) ? "made" : "stood"; });
+    EXPECT_EQ(error == "no error" ? outcome : error, c.outcome);
+    EXPECT_EQ(folder.Names(), c.names);
+    if (c.outcome == "made") {
+      EXPECT_TRUE(folder.Read("FLIGHT.OVL.orig") == bytes);
+    } else if (c.outcome == "stood") {
+      EXPECT_EQ(folder.Read("FLIGHT.OVL.orig"), before);
+    }
+    EXPECT_TRUE(folder.Read("FLIGHT.OVL") == bytes);
+  }
+}
+
+// The hook sees each block before it is written, and stops the copy where it throws: the
+// temporary goes with it.
+TEST_F(FileTableTest, TheCopysHookSeesEachBlockAndCanStopIt) {
+  folder.Write("FLIGHT.OVL", std::string(150000, 'x'));
+  std::vector<std::string> seen;
+  const rt::AccessHook hook = [&](const rt::FileAccess& access) {
+    seen.push_back(std::to_string(access.number) + " at " + std::to_string(access.position) +
+                   " of " + std::to_string(access.count));
+    if (access.kind != rt::FileAccess::Kind::Copy) seen.back() += ", not a copy";
+    if (access.position > 100000) throw rt::RuntimeError("Device I/O error");
+  };
+  EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(path, path + ".orig", hook); }), "Device I/O error");
+  EXPECT_EQ(seen, (std::vector<std::string>{"0 at 1 of 65536", "0 at 65537 of 65536",
+                                            "0 at 131073 of 18928"}));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"FLIGHT.OVL"});
+}
+
+// Only a plain file under the temporary's own name is a leftover of ours; whatever else stands,
+// even under a name a letter away, stays.
+TEST_F(FileTableTest, RemovesOnlyWhatACopyCutShortLeft) {
+  const std::string ours[] = {"tolvek-copy-Ab12Cz.tmp", "tolvek-copy-000000.tmp"};
+  const std::string others[] = {"tolvek-copy-Ab12C.tmp",      "tolvek-copy-Ab12Cz1.tmp",
+                                "tolvek-copy-Ab12Cz.tmp.bak", "tolvek-copy-Ab-2Cz.tmp",
+                                "TOLVEK-COPY-XY12CZ.TMP",     "xtolvek-copy-Ab12Cz.tmp",
+                                "tolvek-copy-Ab12Cz.tm",      "FLIGHT.OVL.orig.Ab12Cz",
+                                "FLIGHT.OVL.orig.backup",     "FLIGHT.OVL"};
+  for (const std::string& name : ours) folder.Write(name, "part of a copy");
+  for (const std::string& name : others) folder.Write(name, "kept");
+  std::filesystem::create_directory(folder.PathOf("tolvek-copy-Folder.tmp"));
+  for (const std::string& name : ours) EXPECT_TRUE(rt::IsCopyTemporaryName(name)) << name;
+  for (const std::string& name : others) EXPECT_FALSE(rt::IsCopyTemporaryName(name)) << name;
+
+  EXPECT_EQ(rt::RemoveLeftoverCopies(path + ".orig"),
+            (std::vector<std::string>{"tolvek-copy-000000.tmp", "tolvek-copy-Ab12Cz.tmp"}));
+  std::vector<std::string> kept(std::begin(others), std::end(others));
+  kept.push_back("tolvek-copy-Folder.tmp");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(folder.Names(), kept);
+  EXPECT_EQ(rt::RemoveLeftoverCopies(path + ".orig"), std::vector<std::string>{});
+}
+
+// A copy being made holds its temporary: another copy's look for leftovers meanwhile leaves it,
+// and the copy ends whole.
+TEST_F(FileTableTest, TheTemporaryOfACopyBeingMadeIsNoLeftover) {
+  const std::string bytes(200000, 'q');
   folder.Write("FLIGHT.OVL", bytes);
-  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  EXPECT_TRUE(rt::CopyToNewFile(path, path + ".orig"));
+  std::vector<std::string> removed_meanwhile;
+  std::size_t names_meanwhile = 0;
+  const rt::AccessHook hook = [&](const rt::FileAccess&) {
+    names_meanwhile = folder.Names().size();
+    for (const std::string& name : rt::RemoveLeftoverCopies(path + ".orig"))
+      removed_meanwhile.push_back(name);
+  };
+  EXPECT_TRUE(rt::CopyToNewFile(path, path + ".orig", hook));
+  EXPECT_EQ(names_meanwhile, 2u) << "the file and the copy's temporary";
+  EXPECT_EQ(removed_meanwhile, std::vector<std::string>{});
   EXPECT_TRUE(folder.Read("FLIGHT.OVL.orig") == bytes);
-  struct stat status {};
-  ASSERT_EQ(::stat((path + ".orig").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0640u);
-  EXPECT_EQ(Names(folder), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
-}
-
-// What stands under the name is left as it is: a file is taken as the copy made before, and
-// anything else, even a link to nothing, is no place for one.
-TEST_F(FileTableTest, NeverReplacesWhatStandsUnderTheName) {
-  folder.Write("FLIGHT.OVL", "new");
-  const std::string copy = path + ".orig";
-  folder.Write("FLIGHT.OVL.orig", "old");
-  EXPECT_EQ(ErrorOf([&] { EXPECT_FALSE(rt::CopyToNewFile(path, copy)); }), "no error");
-  EXPECT_EQ(folder.Read("FLIGHT.OVL.orig"), "old");
-
-  ASSERT_EQ(::unlink(copy.c_str()), 0);
-  tests::ScratchFolder elsewhere;
-  ASSERT_EQ(::symlink(elsewhere.PathOf("x").c_str(), copy.c_str()), 0);
-  EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(path, copy); }), "Path/File access error");
-  EXPECT_FALSE(elsewhere.Holds("x"));
-  ASSERT_EQ(::unlink(copy.c_str()), 0);
-  ASSERT_EQ(::mkdir(copy.c_str(), 0755), 0);
-  EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(path, copy); }), "Path/File access error");
-  EXPECT_TRUE(std::filesystem::is_directory(copy));
-  EXPECT_EQ(Names(folder), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
-}
-
-// A name that already is the file itself, by a hard link or a symbolic one, would change with
-// every write to the file: it is no copy, and is told as such.
-TEST_F(FileTableTest, ANameOfTheFileItselfIsNoCopy) {
-  folder.Write("FLIGHT.OVL", "new");
-  const std::string copy = path + ".orig";
-  for (const auto& name : {::link, ::symlink}) {
-    ASSERT_EQ(name(path.c_str(), copy.c_str()), 0);
-    EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(path, copy); }),
-              "it is another name of the file itself");
-    EXPECT_EQ(Names(folder), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
-    ASSERT_EQ(::unlink(copy.c_str()), 0);
-  }
-}
-
-TEST_F(FileTableTest, TheCopyOfASparseFileStaysSparse) {
-  constexpr off_t kHuge = off_t{1} << 32;
-  folder.Write("FLIGHT.OVL", "head");
-  ASSERT_EQ(::truncate(path.c_str(), kHuge), 0);
-  {
-    rt::FileTable edit;
-    edit.OpenBinary(path, 1);
-    edit.WriteAt(1, kHuge - 3, "end");
-    edit.CloseAllFiles();
-  }
-  ASSERT_TRUE(rt::CopyToNewFile(path, path + ".orig"));
-  struct stat status {};
-  ASSERT_EQ(::stat((path + ".orig").c_str(), &status), 0);
-  EXPECT_EQ(status.st_size, kHuge);
-  EXPECT_LT(status.st_blocks, 1024) << "blocks of 512 bytes";
-  rt::FileTable copy;
-  copy.OpenReadOnly(path + ".orig", 1);
-  EXPECT_EQ(copy.ReadAt(1, 1, 4), "head");
-  EXPECT_EQ(copy.ReadAt(1, kHuge - 3, 3), "end");
-  EXPECT_EQ(copy.ReadAt(1, kHuge / 2, 4), std::string(4, '\0'));
-}
-
-// A copy that cannot be made whole leaves nothing behind, not even its temporary file.
-TEST_F(FileTableTest, ACopyThatFailsLeavesNoFile) {
-  folder.Write("FLIGHT.OVL", std::string(5000, 'a'));
-  const std::string outcome = tests::InChildProcess([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
-    return ErrorOf([&] { rt::CopyToNewFile(path, path + ".orig"); });
-  });
-  EXPECT_EQ(outcome, "Disk full");
-  EXPECT_EQ(Names(folder), (std::vector<std::string>{"FLIGHT.OVL"}));
-  EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(folder.PathOf("missing"), path + ".orig"); }),
-            "File not found");
-  EXPECT_EQ(Names(folder), (std::vector<std::string>{"FLIGHT.OVL"}));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
 }
 
 }  // namespace

@@ -153,6 +153,25 @@ TEST(ModFiles, ApplyUnderAFileSizeLimitTellsWhyTheBackupFailed) {
   EXPECT_FALSE(folder.Holds("FLIGHT.OVL.orig"));
 }
 
+// What a backup cut short left beside the file goes before the next backup is made, told on a
+// line of its own; what only looks like it stays.
+TEST(ModFiles, ApplyRemovesWhatABackupCutShortLeftAndSaysSo) {
+  tests::ScratchFolder folder;
+  const std::string stock = tools::SampleOverlay(Release::V1_1, 1);
+  folder.Write("FLIGHT.OVL", stock);
+  folder.Write("tolvek-copy-Ab12Cz.tmp", stock.substr(0, 1000));
+  folder.Write("FLIGHT.OVL.orig.backup", stock);
+  folder.Write("mod.csv", "Ship,Hull\n3,200\n");
+  const tests::ProgramRun run = Editor(folder, {"--apply", "mod.csv"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err,
+            "tolvek-ship-editor: Removed tolvek-copy-Ab12Cz.tmp, left by a backup cut short.\n");
+  EXPECT_EQ(run.out.substr(run.out.rfind(" of ")), " of FLIGHT.OVL changed\n");
+  EXPECT_FALSE(folder.Holds("tolvek-copy-Ab12Cz.tmp"));
+  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL.orig"), stock), "");
+  EXPECT_TRUE(folder.Holds("FLIGHT.OVL.orig.backup"));
+}
+
 TEST(ModFiles, DiffExitsTwoOnAnythingItCannotCompare) {
   const std::string good = tools::SampleOverlay(Release::V1_1, 1);
   const std::int32_t base = fo::MarkerOf(Release::V1_1).table_base;

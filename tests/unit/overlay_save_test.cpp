@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "runtime/base/files.h"
 #include "ship/table_fields.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
@@ -45,13 +45,23 @@ class OverlaySaveTest : public ::testing::Test {
                         ship::SaveOptions options = {}) {
     return ship::SaveOverlay(files, path, kRelease, table, expected, options);
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+  // Saves the table in a forked child whose file accesses go through hook, with SIGUSR1 at its
+  // default (it ends the program); gives how the child ended, as waitpid tells it.
+  int SaveInChild(const ship::ShipTable& table, rt::AccessHook hook) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::signal(SIGUSR1, SIG_DFL);
+      files.SetAccessHook(std::move(hook));
+      try {
+        Save(table, loaded);
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child ? status : -1;
   }
+  std::vector<std::string> Names() const { return folder.Names(); }
 
   tests::ScratchFolder folder;
   const std::string path = folder.PathOf("FLIGHT.OVL");
@@ -114,22 +124,31 @@ TEST_F(OverlaySaveTest, NoBackupWhenToldNotTo) {
 }
 
 // A backup that cannot be made, here for a file-size limit below the file's size, stops the
-// save before anything is written.
+// save before anything is written; a leftover it removed first is told after the cause.
 TEST_F(OverlaySaveTest, ABackupThatCannotBeMadeStopsTheSave) {
-  const std::string outcome = tests::InChildProcess([&]() -> std::string {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{original.size() - 1, RLIM_INFINITY};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
-    try {
-      Save(TableWithHull(2, 1000), loaded);
-    } catch (const ship::SaveFailure& failure) {
-      return std::string(failure.what()) + (failure.FileUnchanged() ? ", unchanged" : "");
-    }
-    return "saved";
-  });
-  EXPECT_EQ(outcome, "The backup FLIGHT.OVL.orig cannot be made: Disk full, unchanged");
-  EXPECT_TRUE(folder.Read("FLIGHT.OVL") == original);
-  EXPECT_EQ(Names(), std::vector<std::string>{"FLIGHT.OVL"});
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "The backup FLIGHT.OVL.orig cannot be made: Disk full, unchanged"},
+      {"tolvek-copy-Ab12Cz.tmp",
+       "The backup FLIGHT.OVL.orig cannot be made: Disk full\r"
+       "Removed tolvek-copy-Ab12Cz.tmp, left by a backup cut short., unchanged"},
+  };
+  for (const auto& [leftover, told] : cases) {
+    if (!leftover.empty()) folder.Write(leftover, "a copy cut short");
+    const std::string outcome = tests::InChildProcess([&]() -> std::string {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{original.size() - 1, RLIM_INFINITY};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
+      try {
+        Save(TableWithHull(2, 1000), loaded);
+      } catch (const ship::SaveFailure& failure) {
+        return std::string(failure.what()) + (failure.FileUnchanged() ? ", unchanged" : "");
+      }
+      return "saved";
+    });
+    EXPECT_EQ(outcome, told);
+    EXPECT_TRUE(folder.Read("FLIGHT.OVL") == original);
+    EXPECT_EQ(Names(), std::vector<std::string>{"FLIGHT.OVL"});
+  }
 }
 
 // A limit that lets the backup through but ends inside the table is found before any write.
@@ -159,25 +178,45 @@ TEST_F(OverlaySaveTest, AFileSizeLimitInsideTheTableIsFoundBeforeTheFirstWrite) 
 // SIGUSR1 ends the program by default; raised in the middle of the writes, it waits until the
 // table is written and flushed.
 TEST_F(OverlaySaveTest, ASignalDuringTheWritesWaitsForTheirEnd) {
-  const ship::ShipTable edited = TableWithHull(16, 4321);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGUSR1, SIG_DFL);
-    int writes = 0;
-    files.SetAccessHook([&](const rt::FileAccess& access) {
-      if (access.kind == rt::FileAccess::Kind::Write && ++writes == 100) ::raise(SIGUSR1);
-    });
-    try {
-      Save(edited, loaded);
-    } catch (...) {
-    }
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  int writes = 0;
+  const int status = SaveInChild(TableWithHull(16, 4321), [&](const rt::FileAccess& access) {
+    if (access.kind == rt::FileAccess::Kind::Write && ++writes == 100) ::raise(SIGUSR1);
+  });
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR1) << "status " << status;
   EXPECT_TRUE(folder.Read("FLIGHT.OVL") == WithHull(original, 16, 4321)) << "the save is whole";
+}
+
+// SIGUSR1 raised in the middle of the backup copy waits until the backup is whole and the table
+// written: no temporary of the copy is left behind.
+TEST_F(OverlaySaveTest, ASignalDuringTheBackupWaitsForTheSaveToEnd) {
+  const int status = SaveInChild(TableWithHull(16, 4321), [](const rt::FileAccess& access) {
+    if (access.kind == rt::FileAccess::Kind::Copy) ::raise(SIGUSR1);
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR1) << "status " << status;
+  EXPECT_EQ(Names(), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
+  EXPECT_TRUE(folder.Holds("FLIGHT.OVL.orig") && folder.Read("FLIGHT.OVL.orig") == original);
+  EXPECT_TRUE(folder.Read("FLIGHT.OVL") == WithHull(original, 16, 4321)) << "the save is whole";
+}
+
+// A save killed during its backup copy leaves the copy's temporary; the next save removes it
+// before it makes the backup, and says so.
+TEST_F(OverlaySaveTest, WhatABackupCutShortLeftIsRemovedByTheNextAndTold) {
+  const ship::ShipTable edited = TableWithHull(3, 1200);
+  const int status = SaveInChild(edited, [](const rt::FileAccess& access) {
+    if (access.kind == rt::FileAccess::Kind::Copy) ::raise(SIGKILL);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  const std::vector<std::string> left = Names();
+  ASSERT_EQ(left.size(), 2u);
+  ASSERT_TRUE(rt::IsCopyTemporaryName(left[1])) << left[1];
+
+  const ship::SaveResult saved = Save(edited, loaded);
+  EXPECT_TRUE(saved.saved);
+  EXPECT_EQ(saved.notes,
+            std::vector<std::string>{"Removed " + left[1] + ", left by a backup cut short."});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"FLIGHT.OVL", "FLIGHT.OVL.orig"}));
+  EXPECT_TRUE(folder.Read("FLIGHT.OVL.orig") == original);
+  EXPECT_TRUE(Save(TableWithHull(3, 1300), edited).notes.empty()) << "told once";
 }
 
 }  // namespace

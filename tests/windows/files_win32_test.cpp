@@ -1,5 +1,5 @@
-// The file table on Win32: the same words for the same causes as on Unix, and the same
-// fallbacks for a file that may only be read.
+// The file table on Win32, where it differs from other systems: a name Windows refuses, the
+// read-only attribute, names in UTF-8. What every system shares is tried in files_test.cpp.
 
 #include <windows.h>
 
@@ -33,29 +33,23 @@ class FileTableWin32 : public ::testing::Test {
   std::string path = folder.PathOf("FLIGHT.OVL");
 };
 
-TEST_F(FileTableWin32, NamesWhyAnOpenFailed) {
-  folder.Write("plain", "");
-  std::filesystem::create_directory(folder.PathOf("folder"));
+// Where Windows tells more than other systems: a name it refuses, and a missing folder that
+// the open for saving finds (POSIX tells only the missing file). The causes every system shares
+// are tried in files_test.cpp.
+TEST_F(FileTableWin32, NamesWhyAnOpenFailedWhereWindowsTellsMore) {
   struct Case {
     void (rt::FileTable::*open)(std::string_view, int);
     std::string name;
     std::string error;
   };
   const Case cases[] = {
-      {&rt::FileTable::OpenForSave, "missing", "File not found"},
-      {&rt::FileTable::OpenReadOnly, "missing", "File not found"},
-      {&rt::FileTable::OpenBinary, "no/such/folder/FLIGHT.OVL", "Path not found"},
       {&rt::FileTable::OpenForSave, "no/such/folder/FLIGHT.OVL", "Path not found"},
-      {&rt::FileTable::OpenBinary, "folder", "Path/File access error"},
-      {&rt::FileTable::OpenForSave, "folder", "Path/File access error"},
-      {&rt::FileTable::OpenReadOnly, "folder", "Path/File access error"},
       {&rt::FileTable::OpenBinary, "bad<name>", "Bad file name"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ErrorOf([&] { (files.*c.open)(folder.PathOf(c.name), 1); }), c.error) << c.name;
     EXPECT_FALSE(files.IsOpen(1));
   }
-  EXPECT_FALSE(folder.Holds("missing"));
 }
 
 TEST_F(FileTableWin32, ReadsAndWritesByPositionAndGrowsWithZeroBytes) {
@@ -89,51 +83,12 @@ TEST_F(FileTableWin32, AReadOnlyFileIsOpenedForReadingAndAWriteIsRefused) {
   EXPECT_EQ(folder.Read("FLIGHT.OVL"), "ABCD");
 }
 
-TEST_F(FileTableWin32, AnOpenForReadingOnlyCannotWrite) {
-  folder.Write("FLIGHT.OVL", "ABCD");
-  files.OpenReadOnly(path, 1);
-  EXPECT_EQ(ErrorOf([&] { files.WriteAt(1, 1, "x"); }), "Path/File access error");
-  files.CloseAllFiles();
-  EXPECT_EQ(folder.Read("FLIGHT.OVL"), "ABCD");
-}
-
 TEST_F(FileTableWin32, NamesAreUtf8) {
   const std::string name = folder.PathOf("Fl\xc3\xbcge.OVL");
   files.OpenBinary(name, 1);
   files.WriteAt(1, 1, "ok");
   files.CloseAllFiles();
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder.path()) / u8"Fl\u00fcge.OVL"));
-}
-
-TEST_F(FileTableWin32, CopiesToANewFileOnlyWhereNoneStands) {
-  const std::string bytes = "AB\0CD"s + std::string(70000, 'x');
-  folder.Write("FLIGHT.OVL", bytes);
-  EXPECT_TRUE(rt::CopyToNewFile(path, path + ".orig"));
-  EXPECT_EQ(folder.Read("FLIGHT.OVL.orig"), bytes);
-
-  folder.Write("FLIGHT.OVL", "changed");
-  EXPECT_FALSE(rt::CopyToNewFile(path, path + ".orig"));
-  EXPECT_EQ(folder.Read("FLIGHT.OVL.orig"), bytes);
-
-  std::filesystem::create_directory(folder.PathOf("folder"));
-  EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(path, folder.PathOf("folder")); }),
-            "Path/File access error");
-  EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(folder.PathOf("missing"), path + ".new"); }),
-            "File not found");
-  EXPECT_FALSE(folder.Holds("FLIGHT.OVL.new"));
-  // No temporary file is left beside the copies.
-  int files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
-    ++files;
-  EXPECT_EQ(files, 3);
-}
-
-TEST_F(FileTableWin32, ANameOfTheFileItselfIsNoCopy) {
-  folder.Write("FLIGHT.OVL", "new");
-  const std::string copy = path + ".orig";
-  std::filesystem::create_hard_link(path, copy);
-  EXPECT_EQ(ErrorOf([&] { rt::CopyToNewFile(path, copy); }), rt::kSameFileNoCopy);
-  EXPECT_EQ(folder.Read("FLIGHT.OVL.orig"), "new");
 }
 
 }  // namespace
