@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <csignal>
 #include <string>
 
+#include "app/cut_save.h"
 #include "app/modes.h"
 #include "app/output.h"
 #include "app/overlay_lookup.h"
@@ -54,6 +56,11 @@ std::string ChangeLine(const ship::FieldChange& change) {
 }  // namespace
 
 int Apply(const CommandLine& line) {
+  // A report that cannot be written once the file is (a pipe closed early) is told by the exit
+  // status; the signal would end the program unannounced, as if nothing had been written.
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   const OverlayPlace place = FindOverlay(line.path);
   std::string csv;
   ship::OverlayContents overlay;
@@ -63,6 +70,7 @@ int Apply(const CommandLine& line) {
     Complain(line.patch + ": " + error.what());
     return 1;
   }
+  if (!RollBackCutSave(place.path)) return 1;
   try {
     overlay = ship::ReadOverlay(place.path);
   } catch (const rt::RuntimeError& error) {
@@ -102,6 +110,12 @@ int Apply(const CommandLine& line) {
       return 1;
     }
     report += count + " of " + place.path + " changed\n";
+    if (!WriteOut(report)) {
+      Complain(place.path + " was changed (" + count +
+               "), but the report of the change cannot be written");
+      return kChangedUnreported;
+    }
+    return 0;
   }
   return Print(report);
 }

@@ -1,3 +1,4 @@
+#include "app/cut_save.h"
 #include "app/modes.h"
 #include "app/output.h"
 #include "app/overlay_lookup.h"
@@ -11,6 +12,7 @@ namespace app {
 int Dump(const CommandLine& line) {
   const OverlayPlace place = FindOverlay(line.path);
   ship::OverlayContents overlay;
+  TellCutSave(place.path);
   try {
     overlay = ship::ReadOverlay(place.path);
   } catch (const rt::RuntimeError& error) {

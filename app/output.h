@@ -7,7 +7,9 @@ namespace app {
 
 inline constexpr std::string_view kProgram = "tolvek-ship-editor";
 
-// Writes the text to standard output; 0, or 1 (told on standard error) if it cannot.
+// Writes the text to standard output and flushes it; false if it cannot.
+bool WriteOut(std::string_view text);
+// WriteOut; 0, or 1 (told on standard error) if it cannot.
 int Print(std::string_view text);
 
 // One line on standard error, after the program's name.

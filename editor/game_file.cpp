@@ -12,6 +12,7 @@
 #include "runtime/base/runtime_error.h"
 #include "ship/backup_match.h"
 #include "ship/overlay_file.h"
+#include "ship/overlay_recovery.h"
 #include "ship/overlay_save.h"
 #include "ship/ship_table.h"
 
@@ -21,6 +22,7 @@ namespace {
 constexpr std::string_view kCr = "\r";
 constexpr std::string_view kVersionTitle = "Version Info...";
 constexpr std::string_view kSaveTitle = "Save Changes...";
+constexpr std::string_view kCutSaveTitle = "Interrupted Save...";
 
 // The version box: the release found, or an empty box when none is.
 void TellRelease(rt::Runtime& runtime, const std::optional<ship::Release>& release) {
@@ -169,6 +171,10 @@ bool AgreedToSaveWithoutBackup(rt::Runtime& runtime) {
 void LoadGameFile(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
   data.ship = {};
+  // A save that was cut is undone before the file is read, so that the editor starts from the
+  // table as it was before it.
+  const ship::Recovery recovery = ship::RecoverCutSave(data.files, data.overlay_path, true);
+  if (!recovery.message.empty()) runtime.MessageBox(recovery.message, kNoticeBox, kCutSaveTitle);
   const bool missing = Missing(data.overlay_path);
   const std::optional<ship::OverlayContents> contents = ReadKeepingStartUpError(data);
   int entries = 0;

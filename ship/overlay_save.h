@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/base/files.h"
 #include "ship/overlay_io.h"
+#include "ship/overlay_recovery.h"
 #include "ship/ship_table.h"
 
 // The one way a ship table is saved into a game file, for every part of the program that saves.
@@ -25,7 +27,12 @@
 //      disk, made once and never replaced (see BackupPathOf). What earlier backups cut short
 //      left beside it is removed first, and told in the result's notes (or, should the save
 //      fail, in the failure's message, a line each after its cause);
-//   5. writes the table all or nothing (WriteTableWhole) and closes the file.
+//   5. takes an exclusive lock on the file, waiting up to options.lock_patience for another
+//      writer of ours to finish; then, under the lock only: undoes a save that was cut (see
+//      overlay_recovery.h), does 2 and 3 again, writes the journal of what it will overwrite
+//      (save_journal.h), checks that the name still leads to the open file and that its size
+//      and marker are those the journal holds, writes the table all or nothing
+//      (WriteTableWhole), removes the journal and closes the file, which lets go of the lock.
 // Steps 4 and 5 hold back every signal that would end or stop the program. A failure is raised
 // as SaveFailure: its message is the cause's words, and FileUnchanged() tells whether the file
 // holds exactly what it held before the save. The table in memory is never touched.
@@ -35,6 +42,8 @@ struct SaveOptions {
   // Copy the file to its backup before it is first changed. Players who keep their own copies
   // turn it off (--no-backup).
   bool backup = true;
+  // How long to wait for another writer of ours to let go of the file.
+  std::chrono::milliseconds lock_patience = kLockPatience;
 };
 
 struct SaveResult {

@@ -19,4 +19,15 @@ std::string TableFieldBytes(const ShipTable& table) {
   return bytes;
 }
 
+ShipTable TableOfFieldBytes(std::string_view bytes) {
+  ShipTable table;
+  std::size_t at = 0;
+  ForEachField(table, [&](const FieldAt& field, auto& member) {
+    const auto length = static_cast<std::size_t>(field.length);
+    SetFieldBytes(member, bytes.substr(at, length));
+    at += length;
+  });
+  return table;
+}
+
 }  // namespace ship

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -92,5 +93,19 @@ void ForEachField(Table& table, Access&& access) {
 // The bytes of every field, in walk order: two tables with the same field bytes put the same
 // bytes into the file, whatever their rooms beyond the file's 17 ships and 8 slots hold.
 std::string TableFieldBytes(const ShipTable& table);
+
+// How many bytes the fields of one entry, and of the whole table, take in the file.
+constexpr std::size_t EntryFieldByteCount() {
+  std::int64_t bytes = 0;
+  for (const auto& place : flight_ovl::kShipFields) bytes += place.span.length;
+  for (const auto& place : flight_ovl::kSlotFields) bytes += flight_ovl::kSlots * place.span.length;
+  return static_cast<std::size_t>(bytes);
+}
+inline constexpr std::size_t kTableFieldByteCount = flight_ovl::kShips * EntryFieldByteCount();
+static_assert(EntryFieldByteCount() == 106);
+
+// The table whose TableFieldBytes are `bytes` (kTableFieldByteCount of them); its rooms beyond
+// the file's ships and slots stay blank.
+ShipTable TableOfFieldBytes(std::string_view bytes);
 
 }  // namespace ship

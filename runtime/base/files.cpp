@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "runtime/base/files_platform.h"
@@ -55,13 +56,26 @@ void FileTable::OpenReadOnly(std::string_view name, int number) {
   Open(name, number, {Access::ReadOnly});
 }
 
-void FileTable::Open(std::string_view name, int number, std::initializer_list<Access> attempts,
-                     bool create_missing) {
+void FileTable::CheckOpening(std::string_view name, int number) const {
   if (number < 1 || number > kMaxFileNumber) throw RuntimeError(kBadFileNumber);
   if (IsOpen(number)) throw RuntimeError("File already open");
   if (name.empty() || name.find('\0') != std::string_view::npos) {
     throw RuntimeError("Bad file name");
   }
+}
+
+void FileTable::OpenNew(std::string_view name, int number) {
+  CheckOpening(name, number);
+  os::Handle file = 0;
+  const os::Error error = os::CreateNew(std::string(name), file);
+  if (os::AlreadyExists(error)) throw RuntimeError("File already exists");
+  if (error != 0) throw RuntimeError(os::OpenFailure(error, true));
+  open_.emplace(number, file);
+}
+
+void FileTable::Open(std::string_view name, int number, std::initializer_list<Access> attempts,
+                     bool create_missing) {
+  CheckOpening(name, number);
   const std::string path(name);
 
   os::Handle file = 0;
@@ -149,6 +163,38 @@ void FileTable::Flush(int number) {
   const os::Handle file = Find(number);
   if (hook_) hook_({FileAccess::Kind::Flush, number, 1, 0});
   ThrowIfFailed(os::FlushToDevice(file));
+}
+
+bool FileTable::Lock(int number, LockKind kind, std::chrono::milliseconds patience) {
+  const os::Handle file = Find(number);
+  // Short naps at first, for a save that ends at once; longer ones for one that takes its time.
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  auto nap = std::chrono::milliseconds(1);
+  for (;;) {
+    bool taken = false;
+    ThrowIfFailed(os::TryLock(file, kind == LockKind::Exclusive, taken));
+    if (taken) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= give_up) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(nap, give_up - now));
+    nap = std::min(nap * 2, std::chrono::milliseconds(50));
+  }
+}
+
+FileIdentity FileTable::Identity(int number) {
+  FileIdentity identity;
+  ThrowIfFailed(os::IdentityOf(Find(number), identity));
+  return identity;
+}
+
+bool FileTable::IsNamed(int number, std::string_view name) {
+  const FileIdentity open = Identity(number);
+  FileIdentity named;
+  if (const os::Error error = os::IdentityOfName(std::string(name), named); error != 0) {
+    if (os::IsMissing(error)) return false;
+    ThrowIfFailed(error);
+  }
+  return named == open;
 }
 
 void FileTable::Close(int number) {
@@ -325,6 +371,16 @@ std::vector<std::string> RemoveLeftoverCopies(std::string_view to) {
   if (!removed.empty()) os::FlushFolderOf(std::string(to));
   std::sort(removed.begin(), removed.end());
   return removed;
+}
+
+void RemoveFile(std::string_view path) {
+  const std::string name(path);
+  ThrowIfFailed(os::RemoveName(name));
+  ThrowIfFailed(os::FlushFolderOf(name));
+}
+
+void FlushFolderOf(std::string_view path) {
+  ThrowIfFailed(os::FlushFolderOf(std::string(path)));
 }
 
 }  // namespace rt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,11 @@
 // "Permission denied", "Too many files", "Bad file name", "Disk full", "Device unavailable"; a
 // cause without classic words gives the system's own description.
 namespace rt {
+
+// Which file an open file or a name is, to tell one file from another that took its name.
+using FileIdentity = files_platform::FileIdentity;
+
+enum class LockKind : std::uint8_t { Shared, Exclusive };
 
 // One access as the file table is about to make it: a read, a write, a reservation of room, or
 // a flush to the device (position 1 and count 0 then); or a block of a copy that CopyToNewFile
@@ -62,6 +68,10 @@ class FileTable {
   void OpenForSave(std::string_view name, int number);
   // For reading only; the file is never created or written.
   void OpenReadOnly(std::string_view name, int number);
+  // A new, empty plain file for reading and writing, in place of nothing: any name that stands
+  // is refused ("File already exists"), a link included, so nothing is made at the far end of
+  // a link nor opened that another has put there.
+  void OpenNew(std::string_view name, int number);
 
   bool IsOpen(int number) const { return open_.contains(number); }
 
@@ -82,6 +92,17 @@ class FileTable {
   // Waits until everything written to the file is on its device.
   void Flush(int number);
 
+  // Locks the whole open file against our other writers: Exclusive (the file open for writing)
+  // or Shared. Waits up to `patience` while another open file holds a lock that conflicts, and
+  // returns false if it still does. Programs that take no lock are not held back. Closing the
+  // file lets go of its lock.
+  bool Lock(int number, LockKind kind, std::chrono::milliseconds patience);
+
+  FileIdentity Identity(int number);
+  // Whether name leads now to the file open under number: false once another file took the
+  // name (by a rename over it, say) or none stands under it.
+  bool IsNamed(int number, std::string_view name);
+
   void Close(int number);
   // Closes every open file, all of them even if one fails; then raises the first failure.
   void CloseAllFiles();
@@ -93,6 +114,8 @@ class FileTable {
   const AccessHook& access_hook() const { return hook_; }
 
  private:
+  // Raises what makes the name or the number no place for an open.
+  void CheckOpening(std::string_view name, int number) const;
   void Open(std::string_view name, int number,
             std::initializer_list<files_platform::Access> attempts, bool create_missing = false);
   files_platform::Handle Find(int number) const;
@@ -111,6 +134,10 @@ class FileTable {
 bool CopyToNewFile(std::string_view from, std::string_view to, const AccessHook& hook = {});
 inline constexpr const char* kSameFileNoCopy = "it is another name of the file itself";
 
+// Removes the name (a link itself, never what it leads to), and makes that last over a crash.
+void RemoveFile(std::string_view path);
+// Makes a name made in the folder of path last over a crash.
+void FlushFolderOf(std::string_view path);
 // The temporary of a copy is named "tolvek-copy-" and six letters or digits, then ".tmp": 22
 // bytes whatever the copy's own name, so that it fits wherever that does, one of the longest
 // length included; and a name that only a copy of ours makes.

@@ -52,6 +52,22 @@ Error AllocateOnDisk(Handle file, std::int64_t offset, std::int64_t count);
 Error FlushToDevice(Handle file);
 Error Close(Handle file);
 
+// For a save's lock, its checks and its journal.
+
+// Which file it is: its device and inode, or its volume and file index.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+Error IdentityOf(Handle file, FileIdentity& identity);
+// Of the file that the name leads to now, through links as an open does.
+Error IdentityOfName(const std::string& path, FileIdentity& identity);
+// Tries once, without waiting, to lock the whole open file: exclusive (the file must be open for
+// writing) or shared. taken is false when another open file holds a lock that conflicts, in this
+// process or another. Closing the file lets go of its lock.
+Error TryLock(Handle file, bool exclusive, bool& taken);
+// FlushFolderOf and RemoveName, below, serve the journal too.
 // For CopyToNewFile, whose policy (runtime/base/files.cpp) is written once over these.
 
 // 0 when nothing stands under the name; an error that AlreadyExists tells when a plain file does,

@@ -222,6 +222,52 @@ Error Close(Handle file) {
 
 namespace {
 
+FileIdentity IdentityIn(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
+Error IdentityOf(Handle file, FileIdentity& identity) {
+  struct stat status {};
+  if (::fstat(static_cast<int>(file), &status) != 0) return errno;
+  identity = IdentityIn(status);
+  return 0;
+}
+
+Error IdentityOfName(const std::string& path, FileIdentity& identity) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return errno;
+  identity = IdentityIn(status);
+  return 0;
+}
+
+// Where it can, an open file description's lock: held by the open file, not the process, so that
+// two opens in one process conflict as two processes do; it also conflicts with the classic
+// record locks of other programs. Either ends with the last descriptor's close.
+Error TryLock(Handle file, bool exclusive, bool& taken) {
+  const int descriptor = static_cast<int>(file);
+  taken = false;
+#if defined(F_OFD_SETLK)
+  struct flock range {};
+  range.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  range.l_whence = SEEK_SET;  // l_start and l_len 0: the whole file, however it grows
+  while (::fcntl(descriptor, F_OFD_SETLK, &range) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EACCES ? 0 : errno;
+  }
+#else
+  while (::flock(descriptor, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? 0 : errno;
+  }
+#endif
+  taken = true;
+  return 0;
+}
+
+namespace {
+
 // The device and inode of what the name leads to; with follow false, of the name itself.
 bool IdentityOf(const std::string& path, bool follow, struct stat& status) {
   return (follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) == 0;

@@ -234,6 +234,44 @@ Error Close(Handle file) {
   return CloseHandle(Native(file)) ? 0 : static_cast<Error>(GetLastError());
 }
 
+namespace {
+
+FileIdentity IdentityIn(const BY_HANDLE_FILE_INFORMATION& information) {
+  return {
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+}  // namespace
+
+Error IdentityOf(Handle file, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(Native(file), &information))
+    return static_cast<Error>(GetLastError());
+  identity = IdentityIn(information);
+  return 0;
+}
+
+Error IdentityOfName(const std::string& path, FileIdentity& identity) {
+  Handle file = 0;
+  if (const Error error = Open(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, file);
+      error != 0)
+    return error;
+  const Error error = IdentityOf(file, identity);
+  Close(file);
+  return error;
+}
+
+// A lock of the whole file's range, however far it grows; held by the handle.
+Error TryLock(Handle file, bool exclusive, bool& taken) {
+  OVERLAPPED whole{};
+  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  taken = LockFileEx(Native(file), flags, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+  if (taken) return 0;
+  const DWORD error = GetLastError();
+  return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? 0 : static_cast<Error>(error);
+}
+
 Error WhatStands(const std::string& path) {
   const DWORD attributes = Attributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {

@@ -104,6 +104,8 @@ TEST_F(SaveTest, AFailingWriteOrFlushIsUndoneAndToldAndTheEditsStay) {
     Editor run(terminal, folder().PathOf("FLIGHT.OVL"));
     int writes = 0;
     run.data().files.SetAccessHook([&](const rt::FileAccess& access) {
+      // The save opens the game file under number 1, and its journal after it.
+      if (access.number != 1) return;
       const bool fail = c.fails(access.kind, writes);
       writes += access.kind == Kind::Write;
       if (fail) throw rt::RuntimeError("Device I/O error");

@@ -96,7 +96,7 @@ std::string InChildProcess(const std::function<std::string()>& body, Identity id
 }
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& folder) {
+                      const std::string& folder, int output) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   if (out == nullptr || err == nullptr) throw std::runtime_error("tmpfile failed");
@@ -109,7 +109,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     argv.push_back(nullptr);
     const int nothing = ::open("/dev/null", O_RDONLY);
     if (::chdir(folder.c_str()) != 0 || nothing < 0 || ::dup2(nothing, 0) < 0 ||
-        ::dup2(::fileno(out), 1) < 0 || ::dup2(::fileno(err), 2) < 0) {
+        ::dup2(output >= 0 ? output : ::fileno(out), 1) < 0 || ::dup2(::fileno(err), 2) < 0) {
       ::_exit(127);
     }
     ::execv(program.c_str(), argv.data());

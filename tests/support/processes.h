@@ -27,8 +27,9 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs a program in folder, with no input, and collects what it writes.
+// Runs a program in folder, with no input, and collects what it writes. With an output
+// descriptor, its standard output goes there instead (and out stays empty).
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& folder);
+                      const std::string& folder, int output = -1);
 
 }  // namespace tests

@@ -68,6 +68,8 @@ class OverlaySaveTest : public ::testing::Test {
   const std::string original = tools::SampleOverlay(kRelease, kSeed);
   const ship::ShipTable loaded = tools::SampleTable(kSeed);
   rt::FileTable files;
+  // The save opens the game file first, under the lowest free number; its journal comes after.
+  static constexpr int kGameFile = 1;
 };
 
 // Another program changed ship 1 since the table was loaded: nothing is written until the
@@ -161,7 +163,7 @@ TEST_F(OverlaySaveTest, AFileSizeLimitInsideTheTableIsFoundBeforeTheFirstWrite) 
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
     int writes = 0;
     files.SetAccessHook([&](const rt::FileAccess& access) {
-      writes += access.kind == rt::FileAccess::Kind::Write;
+      writes += access.kind == rt::FileAccess::Kind::Write && access.number == kGameFile;
     });
     try {
       Save(TableWithHull(2, 1000), loaded);
