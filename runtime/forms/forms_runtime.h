@@ -105,7 +105,7 @@ class Runtime {
   // when the terminal's input ended for good.
   int Run(const FormDesign& start_form);
 
-  // Where the error report goes; std::cout unless set.
+  // Where the error report goes; standard output unless set.
   void SetReportStream(std::ostream& out);
 
   // Ends the program at once with exit code 0. Does not return to the procedure.

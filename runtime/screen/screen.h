@@ -12,6 +12,16 @@ namespace rt {
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 inline constexpr Rect kScreenRect{0, 0, kScreenColumns, kScreenRows};
+// The largest screen: far beyond any real terminal, and small enough that its cells fit in memory
+// and their count in an int. A larger terminal shows a screen of this size at its top-left.
+inline constexpr int kMaxScreenColumns = 1000;
+inline constexpr int kMaxScreenRows = 1000;
+
+// A size held to 0..the largest screen.
+constexpr ScreenSize CappedScreenSize(ScreenSize size) {
+  const auto hold = [](int n, int most) { return n < 0 ? 0 : n > most ? most : n; };
+  return {hold(size.columns, kMaxScreenColumns), hold(size.rows, kMaxScreenRows)};
+}
 
 // One character cell: a code page 437 byte, two colours of the 16-colour palette, and whether it
 // is plain text, never an access key, which a terminal without colour then shows without the
@@ -32,8 +42,8 @@ struct Cell {
 class Screen {
  public:
   Screen() : Screen(kScreenColumns, kScreenRows) {}
-  Screen(int columns, int rows)
-      : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+  // A size beyond the largest screen's is held to it.
+  Screen(int columns, int rows) : Screen(CappedScreenSize({columns, rows})) {}
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }
@@ -54,6 +64,10 @@ class Screen {
   friend bool operator==(const Screen&, const Screen&) = default;
 
  private:
+  explicit Screen(ScreenSize capped)
+      : columns_(capped.columns),
+        rows_(capped.rows),
+        cells_(static_cast<std::size_t>(capped.columns) * static_cast<std::size_t>(capped.rows)) {}
   int Index(int column, int row) const { return row * columns_ + column; }
   int columns_;
   int rows_;

@@ -61,14 +61,15 @@ class EditorEndToEnd : public testing::Test {
                       LittleEndian(value));
     folder_.Write("FLIGHT.OVL", original_);
   }
-  void Start() {
-    editor_.emplace(
-        harness::SpawnOptions{.argv = {EDITOR_PROGRAM}, .working_directory = folder_.path()});
+  void Start(std::vector<std::string> env = {}) {
+    editor_.emplace(harness::SpawnOptions{
+        .argv = {EDITOR_PROGRAM}, .env = std::move(env), .working_directory = folder_.path()});
   }
   // Starts on a sample and closes the version box: the Ship form with the list focused.
-  void StartOnShipForm(std::optional<Release> release = Release::V1_0) {
+  void StartOnShipForm(std::optional<Release> release = Release::V1_0,
+                       std::vector<std::string> env = {}) {
     if (original_.empty()) WriteSample(release);
-    Start();
+    Start(std::move(env));
     editor_->WaitForText("Version Info...");
     editor_->SendKey(rt::Key::Enter);
     editor_->WaitForText("Tolvek Ship Editor");
@@ -179,6 +180,20 @@ TEST_F(EditorEndToEnd, VersionBoxNamesEachReleaseAndAnUnknownFileGetsASecondBox)
     ed().WaitForText("Tolvek Ship Editor");
     Exit();
     EXPECT_EQ(DifferenceFrom(original_), "");
+  }
+}
+
+// Outside UTF-8 the frames are the terminal's own lines wherever its terminfo entry has them:
+// the number boxes side by side read as frames, not as "|| 888 ||".
+TEST_F(EditorEndToEnd, FramesAreLinesInAnyLocale) {
+  for (const char* term : {"xterm-256color", "linux", "screen"}) {
+    SCOPED_TRACE(term);
+    StartOnShipForm(Release::V1_0, {"LANG=C", std::string("TERM=") + term});
+    const std::string numbers = ed().RowText(kHull.row);
+    EXPECT_NE(numbers.find("││"), std::string::npos) << numbers;
+    EXPECT_EQ(numbers.find('|'), std::string::npos) << numbers;
+    EXPECT_NE(ed().RowText(kHull.row + 1).find("┘└"), std::string::npos);
+    Exit();
   }
 }
 

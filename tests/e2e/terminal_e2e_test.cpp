@@ -89,7 +89,18 @@ TEST_F(ProbeTest, OtherTerminalsAndLocalesGetTheirForms) {
   const Case cases[] = {
       {"xterm, UTF-8", {}, "  ┌──┐ ╔══╗ ░▒▓█ ☺♥▲", 12, false, 9},
       {"an 8-colour terminal", {"TERM=linux"}, "  ┌──┐ ╔══╗ ░▒▓█ ☺♥▲", 4, true, 1},
-      {"a Latin-1 locale", {"LANG=de_DE.ISO-8859-1"}, "  +--+ +==+ :%## o*^", 12, false, 9},
+      // Outside UTF-8, frames and shades through the terminal's line-drawing set; libvterm
+      // shows the block and the arrows that the Linux console's set adds as their letters.
+      {"LANG=C in xterm", {"LANG=C"}, "  ┌──┐ ┌──┐ ▒▒## o*^", 12, false, 9},
+      {"a Latin-1 locale", {"LANG=de_DE.ISO-8859-1"}, "  ┌──┐ ┌──┐ ▒▒## o*^", 12, false, 9},
+      {"LANG=C on the Linux console", {"TERM=linux", "LANG=C"}, "  ┌──┐ ┌──┐ ▒▒00 o*-", 4, true, 1},
+      {"LANG=C in screen", {"TERM=screen", "LANG=C"}, "  ┌──┐ ┌──┐ ▒▒00 o*-", 12, false, 9},
+      {"a terminal without line drawing",
+       {"TERM=xterm-r5", "LANG=C"},
+       "  +--+ +==+ :%## o*^",
+       12,
+       false,
+       9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,6 +110,31 @@ TEST_F(ProbeTest, OtherTerminalsAndLocalesGetTheirForms) {
     EXPECT_EQ(light_red.fg, c.bright_fg);
     EXPECT_EQ(light_red.bold, c.bright_bold);
     EXPECT_EQ(probe_->At(2 + 9 * 3, 3).bg, c.bright_bg);
+  }
+}
+
+// NO_COLOR set to anything takes the colours away, for reverse video, bold and underline; set to
+// nothing it counts as not set, as its convention has it.
+TEST_F(ProbeTest, NoColorSetTakesTheColoursAwayAndEmptyCountsAsUnset) {
+  const struct {
+    std::string name;
+    std::vector<std::string> env;
+    bool colours;
+  } cases[] = {
+      {"NO_COLOR=1", {"NO_COLOR=1"}, false},
+      {"NO_COLOR=yes", {"NO_COLOR=yes"}, false},
+      {"NO_COLOR empty", {"NO_COLOR="}, true},
+      {"NO_COLOR not set", {"NO_COLOR"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(c.env);
+    for (int colour = 1; colour < 16; ++colour) {
+      EXPECT_EQ(probe_->At(2 + colour * 3, 3).bg, c.colours ? colour : harness::kDefaultColour)
+          << "colour " << colour << " as a background";
+    }
+    // The title bar, white on blue, shows in reverse video without colours.
+    EXPECT_EQ(probe_->At(0, 0).reverse, !c.colours);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +138,49 @@ TEST_F(TerminalSizeTest, ResizesShowTheRightScreenAtOnceInOneRepaint) {
       ++typed;
       EXPECT_EQ(s.OutputSince(typing).find("\x1b[2J"), std::string_view::npos);
     }
+  }
+}
+
+// A terminal larger than the largest screen gets a screen of that size at its top-left, whatever
+// size it tells, with the memory of the program held far below what the terminal's own size would
+// need (the sanitizers' run-time reserves more address space than that, so not under them). The
+// emulated terminal is a little larger than the largest screen, to show where the screen ends.
+TEST_F(TerminalSizeTest, ATerminalBeyondTheLargestScreenShowsTheLargestAtItsTopLeft) {
+#if defined(__SANITIZE_ADDRESS__)
+  const std::size_t address_space = 0;
+#else
+  const std::size_t address_space = std::size_t{1} << 30;
+#endif
+  const rt::ScreenSize largest = {rt::kMaxScreenColumns, rt::kMaxScreenRows};
+  const rt::ScreenSize emulated = {largest.columns + 20, largest.rows + 20};
+  const rt::ScreenSize sizes[] = {
+      emulated, {46340, 46340}, {46341, 46341}, {65535, 65535}, {65535, 30}};
+  for (const rt::ScreenSize size : sizes) {
+    SCOPED_TRACE(SizeText(size));
+    const rt::ScreenSize shown = rt::CappedScreenSize(size);
+    PtySession s({.argv = {TOLVEK_EDITOR},
+                  .working_directory = ed_.folder().path(),
+                  .columns = std::min(size.columns, emulated.columns),
+                  .rows = std::min(size.rows, emulated.rows),
+                  .reported_columns = size.columns,
+                  .reported_rows = size.rows,
+                  .address_space = address_space});
+    s.WaitForText(ship::flight_ovl::MarkerOf(ed_.release()).found_text);
+    s.Send("\r");
+    s.WaitFor(
+        [&](const VtScreen& screen) {
+          const int right = shown.columns - 1;
+          const int last = shown.rows - 1;
+          return screen.RowText(e2e::kShipTitleRow).find("Tolvek Ship Editor") !=
+                     std::string::npos &&
+                 screen.At(right, 0).text == kDesktop &&
+                 screen.At(right, last - 1).text == kDesktop &&
+                 screen.RowText(last).find("F1 Help") != std::string::npos &&
+                 (right + 1 >= screen.Columns() || screen.At(right + 1, 0).text != kDesktop) &&
+                 (last + 1 >= screen.Rows() || screen.At(0, last + 1).text != kDesktop);
+        },
+        "the editor on a screen of " + SizeText(shown));
+    ExpectTabAndLetterReach(s, kBoxesInTabOrder[0], 'W');
   }
 }
 

@@ -17,6 +17,7 @@
 #include "editor/weapons_form.h"
 #include "runtime/terminal/input_ended.h"
 #include "runtime/terminal/memory/memory_terminal.h"
+#include "runtime/terminal/tty/terminal_profile.h"
 #include "ship/ship_table.h"
 #include "tests/editor/editor_model.h"
 #include "tests/editor/mirrored_terminal.h"
@@ -151,6 +152,13 @@ void Put16(std::string& bytes, std::int64_t at, std::int16_t value) {
   bytes[static_cast<std::size_t>(at) + 1] = static_cast<char>(bits >> 8);
 }
 
+// What the Unix driver would send for the plan's kind of terminal; the renderer's defaults for
+// none.
+rt::TerminalProfile ProfileOf(const SessionPlan& plan) {
+  if (plan.term.empty()) return {};
+  return rt::ProfileFor(plan.term, plan.utf8);
+}
+
 class RandomSession {
  public:
   RandomSession(const SessionPlan& plan, const tests::ScratchFolder& folder);
@@ -211,7 +219,7 @@ class RandomSession {
   std::string sample_;
   std::optional<EditorModel> model_;
   rt::MemoryTerminal term_;
-  MirroredTerminal mirror_{term_};
+  MirroredTerminal mirror_;
   std::optional<Editor> editor_;
   std::ostringstream report_;
   std::deque<std::function<void()>> pending_;
@@ -224,7 +232,10 @@ class RandomSession {
 };
 
 RandomSession::RandomSession(const SessionPlan& plan, const tests::ScratchFolder& folder)
-    : plan_(plan), folder_(folder), dice_(plan.seed) {
+    : plan_(plan),
+      folder_(folder),
+      dice_(plan.seed),
+      mirror_(term_, ProfileOf(plan).render, ProfileOf(plan).setup) {
   MakeSample();
   folder_.Write("FLIGHT.OVL", original_);
   // A first run on this file: the backup the last session's save made is of another file.

@@ -14,6 +14,10 @@ struct SessionPlan {
   // After every step, what the terminal shows, drawn by the renderer's changes only, against a
   // whole repaint.
   bool check_screen = false;
+  // The kind of terminal the screen is checked on, by TERM and locale, as the Unix driver would
+  // render for it; empty: the renderer's defaults.
+  std::string term;
+  bool utf8 = true;
 };
 
 struct SessionOutcome {

@@ -20,12 +20,13 @@ struct Counts {
   std::uint64_t typing;
   std::uint64_t without_typing;
   std::uint64_t load_and_save;
-  std::uint64_t screen_checked;  // each some eight times the work of another
+  std::uint64_t screen_checked;    // each some eight times the work of another
+  std::uint64_t terminal_checked;  // on each kind of terminal
 };
 #ifdef __SANITIZE_ADDRESS__
-constexpr Counts kSessions = {1100, 250, 150, 120};
+constexpr Counts kSessions = {1100, 250, 150, 120, 40};
 #else
-constexpr Counts kSessions = {4000, 1000, 200, 500};
+constexpr Counts kSessions = {4000, 1000, 200, 500, 120};
 #endif
 
 std::optional<std::uint64_t> FromEnvironment(const char* name) {
@@ -81,6 +82,25 @@ TEST_P(RandomSessionTest, LoadAndSaveWithoutEditsLeavesTheFileByteForByte) {
 // highlight on its letters would.
 TEST_P(RandomSessionTest, TheTerminalShowsEachStepAsAWholeRepaintWould) {
   RunBatch({.check_screen = true}, 3'000'001, kSessions.screen_checked, GetParam());
+}
+
+// The same on the kinds of terminal whose renderer differs: repeats and erases (xterm), and
+// the line-drawing set outside UTF-8, entered by ESC ( 0 (xterm) or by SO once the setup has
+// made it ready (the Linux console, with erases and 8 colours; screen, with neither).
+TEST_P(RandomSessionTest, TheTerminalShowsEachStepAsAWholeRepaintWouldOnEachKindOfTerminal) {
+  struct Terminal {
+    const char* term;
+    bool utf8;
+  };
+  constexpr Terminal kTerminals[] = {
+      {"xterm-256color", true}, {"xterm-256color", false}, {"linux", false}, {"screen", false}};
+  std::uint64_t first = 4'000'001;
+  for (const Terminal& t : kTerminals) {
+    SCOPED_TRACE(std::string(t.term) + (t.utf8 ? ", UTF-8" : ", LANG=C"));
+    RunBatch({.check_screen = true, .term = t.term, .utf8 = t.utf8}, first,
+             kSessions.terminal_checked, GetParam());
+    first += 1'000'000;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Batches, RandomSessionTest, ::testing::Range(0, kBatches));

@@ -88,8 +88,9 @@ struct ChildSetup {
   const char* directory;
   char** argv;
   char** envp;
-  int error_fd;  // gets errno when the program cannot be run
-  int job_fd;    // with job control, gets the program's pid; else -1
+  int error_fd;               // gets errno when the program cannot be run
+  int job_fd;                 // with job control, gets the program's pid; else -1
+  std::size_t address_space;  // 0: no limit
 };
 
 void WriteAll(int fd, const void* bytes, std::size_t length) {
@@ -106,6 +107,10 @@ void WriteAll(int fd, const void* bytes, std::size_t length) {
 [[noreturn]] void Exec(const ChildSetup& setup) {
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);  // programs crashed on purpose leave no core files behind
+  if (setup.address_space != 0) {
+    const rlimit address_space{setup.address_space, setup.address_space};
+    setrlimit(RLIMIT_AS, &address_space);
+  }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -189,8 +194,11 @@ PtySession::PtySession(const SpawnOptions& options) : screen_(options.columns, o
     close(master_fd_);
     Throw("No pseudo-terminal can be had");
   }
-  winsize size{static_cast<unsigned short>(options.rows),
-               static_cast<unsigned short>(options.columns), 0, 0};
+  winsize size{static_cast<unsigned short>(options.reported_rows != 0 ? options.reported_rows
+                                                                      : options.rows),
+               static_cast<unsigned short>(options.reported_columns != 0 ? options.reported_columns
+                                                                         : options.columns),
+               0, 0};
   ioctl(master_fd_, TIOCSWINSZ, &size);
   fcntl(master_fd_, F_SETFL, fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
 
@@ -208,7 +216,7 @@ PtySession::PtySession(const SpawnOptions& options) : screen_(options.columns, o
   if (pid_ < 0) Throw("Cannot fork");
   if (pid_ == 0)
     RunChild({slave_name, options.stdin_path.c_str(), options.working_directory.c_str(),
-              argv.data(), envp.data(), error_pipe[1], job_pipe[1]});
+              argv.data(), envp.data(), error_pipe[1], job_pipe[1], options.address_space});
   reaped_pid_ = pid_;
   close(error_pipe[1]);
   if (options.job_control) {

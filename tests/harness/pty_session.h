@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,13 @@ struct SpawnOptions {
   std::string working_directory;  // empty: the caller's
   int columns = 80;
   int rows = 25;
+  // The size the pty tells the program where it differs from the emulated screen's (0: the same),
+  // as of a terminal too large to emulate.
+  int reported_columns = 0;
+  int reported_rows = 0;
+  // The program's address space in bytes (RLIMIT_AS; 0: no limit), so that a program that would
+  // take all memory fails at once instead.
+  std::size_t address_space = 0;
   // Runs the program as a shell runs a foreground job, so that Ctrl+Z can stop it: then
   // kStoppedMarker appears on the terminal, and Signal(SIGCONT) continues it, as fg does.
   bool job_control = false;

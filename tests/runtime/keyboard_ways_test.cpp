@@ -101,6 +101,20 @@ TEST(EscapeThenLetterTest, ActsAsAltAndTheLetterWhereNoMenuOrBoxIsOpen) {
   for (const Case& c : cases) Check(c);
 }
 
+// The letter may come up to a second after Esc: so long does the runtime wait for it.
+TEST(EscapeThenLetterTest, WaitsASecondForTheLetter) {
+  tests::InMemoryRuntime<Journal> run;
+  std::optional<int> waited;
+  run.terminal.Key(Key::Esc);
+  run.terminal.AtIdle([&run, &waited] {
+    waited = run.terminal.read_timeout_ms();
+    run.terminal.Char('g');
+  });
+  ASSERT_EQ(run.runtime.Run(kForm), kRunInputEnded);
+  EXPECT_EQ(waited, 1000);
+  EXPECT_EQ(run.data.events, std::vector<std::string>{"K2 click"});
+}
+
 // A paste is text for a text box and nothing else: in a message box, a menu or on a button its
 // letters and blanks do nothing.
 TEST(PasteTest, IsTextForATextBoxOnly) {

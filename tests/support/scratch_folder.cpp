@@ -1,6 +1,7 @@
 #include "tests/support/scratch_folder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,15 +15,25 @@ namespace tests {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string PaddedDigits(std::uint64_t number) {
+  std::string digits = std::to_string(number);
+  return std::string(9 - digits.size(), '0') + digits;
+}
+
+}  // namespace
+
 ScratchFolder::ScratchFolder() {
   // A name no folder has yet, made by this process alone: create_directory fails on one that is
-  // there already.
+  // there already. Its digits are padded so that every scratch path has one length, and a
+  // message that wraps a path wraps it the same way in every run.
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; path_.empty(); ++attempt) {
     if (attempt == 100) throw std::runtime_error("cannot make a scratch folder");
     const fs::path candidate =
-        fs::temp_directory_path() / ("tolvek-test-" + std::to_string(random() % 1000000000));
+        fs::temp_directory_path() / ("tolvek-test-" + PaddedDigits(random() % 1000000000));
     if (fs::create_directory(candidate)) path_ = candidate.generic_string();
   }
   fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

@@ -14,6 +14,46 @@
 namespace rt {
 namespace {
 
+// What libvterm shows for the characters of the VT100 line-drawing set (DEC special graphics);
+// any other character, such as the Linux console's arrows and block, as itself.
+std::string DecGraphic(char c) {
+  struct Graphic {
+    char c;
+    const char* shown;
+  };
+  constexpr Graphic kGraphics[] = {
+      {'j', "┘"}, {'k', "┐"}, {'l', "┌"}, {'m', "└"}, {'n', "┼"}, {'q', "─"}, {'t', "├"},
+      {'u', "┤"}, {'v', "┴"}, {'w', "┬"}, {'x', "│"}, {'a', "▒"}, {'`', "◆"}, {'f', "°"},
+      {'g', "±"}, {'y', "⩽"}, {'z', "⩾"}, {'{', "π"}, {'}', "£"}, {'~', "·"},
+  };
+  for (const Graphic& g : kGraphics)
+    if (g.c == c) return g.shown;
+  return std::string(1, c);
+}
+
+// The glyph a terminal shows for a code page 437 byte under the options.
+std::string ShownGlyph(const RenderOptions& options, std::uint8_t byte) {
+  std::string glyph;
+  if (options.glyphs == GlyphSet::Utf8) {
+    AppendUtf8(glyph, Cp437ToUnicode(byte));
+  } else if (const char line =
+                 options.glyphs == GlyphSet::LineDrawing ? options.line_drawing.CharFor(byte) : 0;
+             line != 0) {
+    glyph = DecGraphic(line);
+  } else {
+    glyph = std::string(1, AsciiGlyph(byte));
+  }
+  return glyph;
+}
+
+// The line-drawing sets of xterm (designated into G0 by smacs) and of the Linux console (G1,
+// reached by SO and SI once enacs has designated it), as their terminfo entries give them.
+const LineDrawing kXtermLines =
+    LineDrawing::From("``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B");
+const LineDrawing kLinuxLines = LineDrawing::From(
+    "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x0e", "\x0f");
+constexpr std::string_view kLinuxEnable = "\x1b)0";
+
 // What a terminal must show for a cell: its glyph, its background, and its foreground unless it
 // is blank. On 8 colours a bright foreground is bold and a bright background its normal form;
 // without colour the terminal's own colours, with the attributes the cell's colours stand for.
@@ -23,11 +63,7 @@ void ExpectShows(const harness::VtScreen& vt, const Screen& screen, const Render
     for (int column = 0; column < screen.columns(); ++column) {
       const Cell& cell = screen.At(column, row);
       const harness::VtCell shown = vt.At(column, row);
-      std::string glyph;
-      if (options.glyphs == GlyphSet::Ascii)
-        glyph = std::string(1, AsciiGlyph(cell.glyph));
-      else
-        AppendUtf8(glyph, Cp437ToUnicode(cell.glyph));
+      const std::string glyph = ShownGlyph(options, cell.glyph);
       const bool eight = options.depth == ColourDepth::Eight;
       const std::string where =
           step + " at column " + std::to_string(column) + " row " + std::to_string(row);
@@ -91,8 +127,14 @@ class RandomScreens {
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
   std::uint8_t Colour() { return static_cast<std::uint8_t>(Pick(16)); }
   std::uint8_t Glyph() {
-    // Mostly text and blanks, sometimes any byte at all.
+    // Mostly text and blanks, sometimes a picture the runtime draws, sometimes any byte at all.
+    constexpr std::uint8_t kPictures[] = {
+        glyph::kTopLeft,  glyph::kHorizontal, glyph::kVertical,    glyph::kTeeLeft,
+        glyph::kTeeRight, glyph::kLightShade, glyph::kArrowUp,     glyph::kArrowDown,
+        glyph::kBlock,    glyph::kCheck,      glyph::kBottomRight, 0xCD,
+    };
     if (Pick(4) == 0) return ' ';
+    if (Pick(5) == 0) return kPictures[Pick(std::size(kPictures))];
     return static_cast<std::uint8_t>(Pick(3) == 0 ? Pick(256) : 'a' + Pick(26));
   }
   std::mt19937 random_;
@@ -106,7 +148,9 @@ TEST(CellRenderer, TerminalShowsEveryScreenOfASequence) {
     RenderOptions options;
     int columns = kScreenColumns;
     int rows = kScreenRows;
+    std::string_view setup = "";  // what the driver sends before the first frame
   };
+  const RenderOptions runs{.repeat = true, .erase = true};
   const Case cases[] = {
       {"16 colours, UTF-8", {}},
       {"8 colours", {.depth = ColourDepth::Eight}},
@@ -115,11 +159,38 @@ TEST(CellRenderer, TerminalShowsEveryScreenOfASequence) {
       {"80x21", {}, 80, 21},
       {"132x43", {}, 132, 43},
       {"200x60 without colour", {.depth = ColourDepth::Monochrome}, 200, 60},
+      {"repeats and erases", runs},
+      {"repeats and erases, 8 colours",
+       {.depth = ColourDepth::Eight, .repeat = true, .erase = true}},
+      {"repeats and erases without colour",
+       {.depth = ColourDepth::Monochrome, .repeat = true, .erase = true}},
+      {"repeats and erases, 200x60", runs, 200, 60},
+      {"xterm's line drawing",
+       {.glyphs = GlyphSet::LineDrawing,
+        .line_drawing = kXtermLines,
+        .repeat = true,
+        .erase = true}},
+      {"the Linux console's line drawing",
+       {.depth = ColourDepth::Eight,
+        .glyphs = GlyphSet::LineDrawing,
+        .line_drawing = kLinuxLines,
+        .erase = true},
+       kScreenColumns,
+       kScreenRows,
+       kLinuxEnable},
+      {"line drawing without colour",
+       {.depth = ColourDepth::Monochrome,
+        .glyphs = GlyphSet::LineDrawing,
+        .line_drawing = kLinuxLines},
+       kScreenColumns,
+       kScreenRows,
+       kLinuxEnable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CellRenderer renderer(c.options);
     harness::VtScreen vt(c.columns, c.rows);
+    vt.Feed(c.setup);
     RandomScreens random(7, c.columns, c.rows);
     Screen screen(c.columns, c.rows);
     for (int step = 0; step < 300; ++step) {
@@ -356,6 +427,75 @@ TEST(CellRenderer, ShowsAndHidesTheCursorOnlyWhenThatChanges) {
   EXPECT_EQ(renderer.Render(screen, CellPosition{3, 0}), "");
   EXPECT_EQ(renderer.Render(screen, std::nullopt), "\x1b[?25l");
   EXPECT_EQ(renderer.Render(screen, CellPosition{80, 0}), "") << "a caret off the screen is hidden";
+}
+
+// Frames, shades and arrows go through the terminal's line-drawing set where it has them, in
+// its own sequences; the rest, and what the set lacks, as ASCII. A blank is the same in both
+// sets, and a frame always ends in the normal set.
+TEST(CellRenderer, PicturesGoThroughTheLineDrawingSetAndTheRestAsText) {
+  const RenderOptions xterm{.glyphs = GlyphSet::LineDrawing, .line_drawing = kXtermLines};
+  const RenderOptions linux_console{.glyphs = GlyphSet::LineDrawing, .line_drawing = kLinuxLines};
+  struct Case {
+    const char* what;
+    RenderOptions options;
+    std::string cp437;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a frame, a blank and text", xterm, "\xda\xc4\xbf ab", "\x1b(0lqk \x1b(Bab"},
+      {"by SO and SI", linux_console, "\xda\xc4\xbf ab",
+       "\x0elqk \x0f"
+       "ab"},
+      {"double lines as single ones", xterm, "\xc9\xcd\xbb\xba", "\x1b(0lqkx\x1b(B"},
+      {"tees and a cross", xterm, "\xc3\xb4\xc5", "\x1b(0tun\x1b(B"},
+      {"arrows and the block where the set has them", linux_console, "\x1e\xdb\x1f", "\x0e-0.\x0f"},
+      {"as ASCII where it lacks them", xterm, "\x1e\xb0\xdb\x1f", "^\x1b(0a\x1b(B#v"},
+      {"text alone", xterm, "OK", "OK"},
+  };
+  for (const Case& c : cases) {
+    Screen screen(20, 1);
+    CellRenderer renderer(c.options);
+    renderer.Render(screen, std::nullopt);
+    screen.PutText(0, 0, c.cp437, 7, 0);
+    EXPECT_EQ(renderer.Render(screen, std::nullopt), "\r\x1b[37m" + c.bytes) << c.what;
+  }
+}
+
+// Where the terminal repeats a glyph (REP) and erases with the background (ECH), a run of one
+// glyph in one rendition goes the cheapest way; without them, cell by cell as ever.
+TEST(CellRenderer, RunsGoAsARepeatOrAnErase) {
+  const RenderOptions both{.repeat = true, .erase = true};
+  const RenderOptions erase{.erase = true};
+  const RenderOptions neither{};
+  const std::string shade = "\xe2\x96\x91";  // ░
+  struct Case {
+    const char* what;
+    RenderOptions options;
+    std::string cp437;  // on a row of 20 blanks
+    std::string bytes;  // after the move home and the colours
+  };
+  const Case cases[] = {
+      {"a row of the shade", both, std::string(20, '\xb0'), shade + "\x1b[19b"},
+      {"a run one short of the end: its last cell alone", both, std::string(19, '\xb0') + "x",
+       shade + "\x1b[17b" + shade + "x"},
+      {"a short run written out", both, "xxxy", "xxxy\x1b[16X"},
+      {"blanks to the row's end erased", both, "a", "a\x1b[19X"},
+      {"blanks within the row erased where that is cheaper", erase,
+       "a" + std::string(15, ' ') + "b", "a\x1b[15X\x1b[17Gb   "},
+      {"without either, cell by cell", neither, std::string(20, '\xb0'),
+       [&] {
+         std::string all;
+         for (int i = 0; i < 20; ++i) all += shade;
+         return all;
+       }()},
+  };
+  for (const Case& c : cases) {
+    Screen screen(20, 1);
+    screen.Fill(0, 0, 20, 1, Cell{' ', 7, 1});
+    screen.PutText(0, 0, c.cp437, 7, 1);
+    const std::string bytes = CellRenderer(c.options).Render(screen, std::nullopt);
+    EXPECT_EQ(bytes, "\x1b[0m\x1b[H\x1b[2J\x1b[37;44m" + c.bytes + "\x1b[?25l") << c.what;
+  }
 }
 
 }  // namespace

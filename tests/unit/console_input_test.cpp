@@ -105,6 +105,46 @@ TEST(ConsoleInput, TranslatesKeysAsTheTerminalDecoderWould) {
   }
 }
 
+// A real console sets the lock keys and the enhanced-key flag beside the modifiers, and may give
+// a key a repeat count of 0; neither changes the key typed.
+TEST(ConsoleInput, TranslatesKeysAsARealConsoleSendsThem) {
+  constexpr std::uint32_t kNumLock = console::kNumLockOn;
+  constexpr std::uint32_t kLocks = kNumLock | console::kCapsLockOn | console::kScrollLockOn;
+  constexpr std::uint32_t kEnhanced = console::kEnhancedKey;
+  struct Case {
+    const char* what;
+    std::vector<console::Record> records;
+    Events events;
+  };
+  const Case cases[] = {
+      {"Shift+Tab with NumLock on", {Down(0x09, u'\t', kShift | kNumLock)}, {K(Key::Tab, true)}},
+      {"Shift+Right, an enhanced key, with every lock on",
+       {Down(0x27, 0, kShift | kEnhanced | kLocks)},
+       {K(Key::Right, true)}},
+      {"Shift+Home and Shift+End of the editing block",
+       {Down(0x24, 0, kShift | kEnhanced | kNumLock), Down(0x23, 0, kShift | kEnhanced)},
+       {K(Key::Home, true), K(Key::End, true)}},
+      {"the right Ctrl, an enhanced key, with C and CapsLock on",
+       {Down('C', 0x03, console::kRightCtrlPressed | kEnhanced | console::kCapsLockOn)},
+       {Ch('c', false, true)}},
+      {"Alt+F with NumLock on", {Down('F', u'f', kLeftAlt | kNumLock)}, {Ch('f', true)}},
+      {"Ctrl+Alt+F6 with NumLock on",
+       {Down(0x75, 0, kLeftAlt | kLeftCtrl | kNumLock)},
+       {K(Key::F6, false, true, true)}},
+      {"a capital with CapsLock on and no Shift",
+       {Down('A', u'A', console::kCapsLockOn)},
+       {Ch('A')}},
+      {"a key down with a repeat count of 0 types once",
+       {KeyRecord{
+           .repeat_count = 0, .virtual_key = 'X', .unicode_char = u'x', .control_keys = kNumLock}},
+       {Ch('x')}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TranslateAll(c.records), c.events);
+  }
+}
+
 MouseEvent M(MouseAction action, int button, int column, int row, std::int64_t time) {
   return {.action = action, .button = button, .column = column, .row = row, .time_ms = time};
 }
@@ -165,7 +205,14 @@ TEST(ConsoleInput, CarriesModifiersOnMouseEventsAndToldResizes) {
   EXPECT_TRUE(mouse.shift && mouse.ctrl && !mouse.alt);
   EXPECT_FALSE(press.resized);
 
-  const auto resize = translator.Translate(console::ResizeRecord{}, 6);
+  // As a real console sends it, with NumLock on.
+  const auto release = translator.Translate(
+      MouseRecord{.control_keys = kLeftAlt | console::kNumLockOn | console::kCapsLockOn}, 6);
+  ASSERT_EQ(release.events.size(), 1u);
+  const auto& up = std::get<MouseEvent>(release.events[0]);
+  EXPECT_TRUE(!up.shift && !up.ctrl && up.alt);
+
+  const auto resize = translator.Translate(console::ResizeRecord{}, 7);
   EXPECT_TRUE(resize.resized);
   EXPECT_TRUE(resize.events.empty());
 }

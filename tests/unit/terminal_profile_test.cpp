@@ -53,12 +53,78 @@ TEST(TerminalProfile, SetUpAndResetUndoEachOther) {
   EXPECT_NE(xterm.reset.find("\x1b[0m"), std::string::npos);
   EXPECT_NE(xterm.reset.find("\x1b[?25h"), std::string::npos);
   EXPECT_EQ(xterm.render.glyphs, GlyphSet::Utf8);
-  EXPECT_EQ(ProfileFor("xterm-256color", false).render.glyphs, GlyphSet::Ascii);
+  EXPECT_EQ(ProfileFor("xterm-256color", false).render.glyphs, GlyphSet::LineDrawing);
+  EXPECT_EQ(ProfileFor("xterm-r5", false).render.glyphs, GlyphSet::Ascii);
 
   // A terminal without an alternate screen is cleared on the way out.
   const TerminalProfile linux_console = ProfileFor("linux", true);
   EXPECT_EQ(linux_console.setup.find("\x1b[?1049h"), std::string::npos);
   EXPECT_NE(linux_console.reset.find("\x1b[2J"), std::string::npos);
+}
+
+// Outside UTF-8 the frames go through the terminal's line-drawing set, entered and left by its
+// own sequences, made ready by the setup where the set is a second one (SO and SI), and left by
+// the reset whatever a frame cut short left on; ASCII only where terminfo gives no set.
+TEST(TerminalProfile, LineDrawingOutsideUtf8WhereTheTerminalHasIt) {
+  struct Case {
+    const char* term;
+    GlyphSet glyphs;
+    const char* enter;
+    const char* leave;
+    const char* enable;  // in the setup
+    char corner;         // the set's character for a frame's top-left corner, 0 for none
+    char up_arrow;       // and for the scroll bar's arrow
+  };
+  const Case cases[] = {
+      {"xterm-256color", GlyphSet::LineDrawing, "\x1b(0", "\x1b(B", "", 'l', 0},
+      {"linux", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b)0", 'l', '-'},
+      {"screen", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', '-'},
+      {"tmux-256color", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', '-'},
+      {"vt100", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', 0},
+      // Its set shows code page 437 bytes and control characters, which go as ASCII instead.
+      {"ansi", GlyphSet::LineDrawing, "\x1b[11m", "\x1b[10m", "", 0, 0},
+      {"xterm-r5", GlyphSet::Ascii, "", "", "", 0, 0},  // an entry without acsc
+      {"no-such-terminal", GlyphSet::Ascii, "", "", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    const TerminalProfile profile = ProfileFor(c.term, false);
+    EXPECT_EQ(profile.render.glyphs, c.glyphs);
+    EXPECT_EQ(profile.render.line_drawing.enter, c.enter);
+    EXPECT_EQ(profile.render.line_drawing.leave, c.leave);
+    EXPECT_EQ(profile.render.line_drawing.CharFor(0x1e), c.up_arrow);
+    EXPECT_EQ(profile.render.line_drawing.CharFor(0xda), c.corner);
+    EXPECT_NE(profile.setup.find(c.enable), std::string::npos);
+    EXPECT_NE(profile.reset.find(c.leave), std::string::npos);
+    // In UTF-8 the frames go as UTF-8, and the set is never touched.
+    const TerminalProfile utf8 = ProfileFor(c.term, true);
+    EXPECT_EQ(utf8.render.glyphs, GlyphSet::Utf8);
+    if (*c.enable != '\0') {
+      EXPECT_EQ(utf8.setup.find(c.enable), std::string::npos);
+    }
+  }
+}
+
+// Runs go as a repeat only where terminfo gives rep, and as an erase only where it gives ech and
+// the erase fills with the background colour (bce).
+TEST(TerminalProfile, RepeatAndEraseWhereTheEntryHasThem) {
+  struct Case {
+    const char* term;
+    bool repeat;
+    bool erase;
+  };
+  const Case cases[] = {
+      {"xterm-256color", true, true},     {"xterm", true, true},           {"linux", false, true},
+      {"screen", false, false},           {"tmux-256color", false, false}, {"vt100", false, false},
+      {"no-such-terminal", false, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool utf8 : {true, false}) {
+      const RenderOptions render = ProfileFor(c.term, utf8).render;
+      EXPECT_EQ(render.repeat, c.repeat) << c.term;
+      EXPECT_EQ(render.erase, c.erase) << c.term;
+    }
+  }
 }
 
 // Alt goes as ESC and the key while the editor runs; the terminal is asked first how its user had

@@ -76,4 +76,8 @@ Scenario PeerScenario() {
   return {.spawn = {.argv = {"dialog", "--msgbox", text, "7", "40"}}, .ready = {text, "OK"}};
 }
 
+Scenario FloorScenario(const std::string& floor) {
+  return {.spawn = {.argv = {floor}}, .ready = {"Tolvek bench floor  OK"}};
+}
+
 }  // namespace bench

@@ -15,4 +15,7 @@ Scenario EditorScenario(const std::string& editor, const tests::ScratchFolder& f
 // dialog --msgbox: its first frame only.
 Scenario PeerScenario();
 
+// The floor of start-up: a program that writes one coloured frame in a single write.
+Scenario FloorScenario(const std::string& floor);
+
 }  // namespace bench

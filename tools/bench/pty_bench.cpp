@@ -1,7 +1,8 @@
 // pty-bench: runs the editor in an 80x25 pty through the test harness, again and again, taking
-// turns with a peer program (dialog --msgbox) measured the same way, and prints Markdown tables
-// of the medians: start-up, first frame and memory against the peer, then the bytes and latency
-// of each step of a scripted session, each against its target.
+// turns with a peer program (dialog --msgbox) and the floor (a program that writes one frame in
+// one write) measured the same way, and prints Markdown tables of the medians: start-up, first
+// frame and memory against the peer and the floor, then the bytes and latency of each step of a
+// scripted session, each against its target.
 
 #include <algorithm>
 #include <cstdio>
@@ -21,9 +22,12 @@ using bench::RunFigures;
 
 constexpr const char* kUsage = "usage: pty-bench [--runs N] [--editor PROGRAM]\n";
 
-// Start to the first frame against the peer's, and peak memory against the peer's.
+// Start to the first frame against the peer's and the floor's, the first frame's bytes and peak
+// memory against the peer's.
 constexpr double kStartRatioTarget = 0.7;
-constexpr double kMemoryRatioTarget = 1.0;
+constexpr double kStartFloorTarget = 1.3;
+constexpr double kBytesRatioTarget = 2.0;
+constexpr double kMemoryRatioTarget = 0.6;
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -43,39 +47,52 @@ const char* Verdict(bool met) {
   return met ? "met" : "**missed**";
 }
 
-void PrintStartUp(const std::vector<RunFigures>& editor, const std::vector<RunFigures>& peer) {
+std::string Ratio(double mine, double theirs) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", theirs > 0 ? mine / theirs : 0);
+  return text;
+}
+
+std::string Target(double ratio_target, const char* against, double mine, double theirs) {
+  if (ratio_target <= 0) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, "≤ %.1f × the %s: %s", ratio_target, against,
+                Verdict(theirs > 0 && mine / theirs <= ratio_target));
+  return text;
+}
+
+void PrintStartUp(const std::vector<RunFigures>& editor, const std::vector<RunFigures>& peer,
+                  const std::vector<RunFigures>& floor) {
   struct Row {
     const char* name;
     const char* format;
     std::function<double(const RunFigures&)> get;
-    double ratio_target;  // 0: none
+    double ratio_target;  // against the peer; 0: none
+    double floor_target;  // against the floor; 0: none
   };
   const Row rows[] = {
       {"Start to the version box fully drawn, ms", "%.2f",
-       [](const RunFigures& r) { return r.first_frame_ms; }, kStartRatioTarget},
+       [](const RunFigures& r) { return r.first_frame_ms; }, kStartRatioTarget, kStartFloorTarget},
       {"Bytes of that first frame", "%.0f", [](const RunFigures& r) { return r.first_frame_bytes; },
-       0},
+       kBytesRatioTarget, 0},
       {"Peak resident memory, KiB", "%.0f", [](const RunFigures& r) { return r.peak_rss_kib; },
-       kMemoryRatioTarget},
+       kMemoryRatioTarget, 0},
   };
-  std::printf("| Start-up | Editor | Peer | Editor / peer | Target |\n");
-  std::printf("|---|--:|--:|--:|---|\n");
+  std::printf("| Start-up | Editor | Peer | Editor / peer | Floor | Editor / floor | Target |\n");
+  std::printf("|---|--:|--:|--:|--:|--:|---|\n");
   for (const Row& row : rows) {
     const double mine = MedianOf(editor, row.get);
     const double theirs = MedianOf(peer, row.get);
-    const double ratio = theirs > 0 ? mine / theirs : 0;
-    std::string target;
-    if (row.ratio_target > 0) {
-      char text[64];
-      std::snprintf(text, sizeof text, "≤ %.1f × the peer: %s", row.ratio_target,
-                    Verdict(ratio <= row.ratio_target));
-      target = text;
-    }
+    const double lowest = MedianOf(floor, row.get);
+    std::string targets = Target(row.ratio_target, "peer", mine, theirs);
+    if (row.floor_target > 0) targets += "; " + Target(row.floor_target, "floor", mine, lowest);
     std::printf("| %s | ", row.name);
     std::printf(row.format, mine);
     std::printf(" | ");
     std::printf(row.format, theirs);
-    std::printf(" | %.2f | %s |\n", ratio, target.c_str());
+    std::printf(" | %s | ", Ratio(mine, theirs).c_str());
+    std::printf(row.format, lowest);
+    std::printf(" | %s | %s |\n", Ratio(mine, lowest).c_str(), targets.c_str());
   }
 }
 
@@ -124,20 +141,24 @@ int Main(int argc, char** argv) {
   const tests::ScratchFolder folder;
   const bench::Scenario scenario = bench::EditorScenario(editor, folder);
   const bench::Scenario peer = bench::PeerScenario();
+  const bench::Scenario floor = bench::FloorScenario(FLOOR_PROGRAM);
   std::vector<RunFigures> editor_runs;
   std::vector<RunFigures> peer_runs;
-  // Taking turns, so that a change in the machine's load touches both alike.
+  std::vector<RunFigures> floor_runs;
+  // Taking turns, so that a change in the machine's load touches all alike.
   for (int run = 0; run < runs; ++run) {
     editor_runs.push_back(bench::MeasureOnce(scenario));
     peer_runs.push_back(bench::MeasureOnce(peer));
+    floor_runs.push_back(bench::MeasureOnce(floor));
   }
 
   std::printf(
       "Medians of %d runs in an 80x25 pty (TERM=xterm-256color, LANG=C.UTF-8), read through "
-      "libvterm; the editor on a generated V1.0 FLIGHT.OVL, the peer `dialog --msgbox` taking "
-      "turns with it.\n\n",
+      "libvterm; the editor on a generated V1.0 FLIGHT.OVL, the peer `dialog --msgbox` and the "
+      "floor `one-write-frame` (one coloured frame in a single write, linked as the editor is) "
+      "taking turns with it.\n\n",
       runs);
-  PrintStartUp(editor_runs, peer_runs);
+  PrintStartUp(editor_runs, peer_runs, floor_runs);
   std::printf("\n");
   PrintSteps(scenario, editor_runs);
   std::printf(

@@ -1,7 +1,7 @@
 #include "runtime/forms/forms_runtime.h"
 
 #include <algorithm>
-#include <iostream>
+#include <ostream>
 #include <stdexcept>
 #include <utility>
 

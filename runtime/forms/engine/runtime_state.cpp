@@ -1,9 +1,9 @@
 #include "runtime/forms/engine/runtime_state.h"
 
-#include <iostream>
 #include <stdexcept>
 
 #include "runtime/forms/engine/event_pump.h"
+#include "runtime/forms/engine/standard_output.h"
 #include "runtime/screen/key_hint_line.h"
 
 namespace rt {
@@ -115,7 +115,7 @@ int Runtime::State::Run(const FormDesign& start_form) {
   } catch (const ProgramEnded&) {
   } catch (const ProcedureError& error) {
     terminal.Restore();
-    std::ostream& out = report ? *report : std::cout;
+    std::ostream& out = report ? *report : StandardOutput();
     WriteErrorReport(out, error);
     if (terminal.Interactive()) {
       out << '\n' << kPressAnyKey << std::flush;

@@ -10,12 +10,6 @@
 
 namespace rt {
 
-// What every terminal driver shares, written once over the few primitives a platform gives: the
-// screen kept between frames and its caret, the terminal's size and the message shown in place
-// of the screen where it is too small, a screen trimmed to a terminal smaller than the one it was
-// made for, the present (VT bytes through CellRenderer, or rows of cells where the console takes
-// no VT), and the input loop. While the terminal is too small, no input comes through but Ctrl+C,
-// which ends the process through Interrupt.
 // Where a console takes no VT sequences: its cells, written row by row.
 class CellWriter {
  public:
@@ -26,6 +20,13 @@ class CellWriter {
   virtual void PlaceCaret(std::optional<CellPosition> cursor) = 0;
 };
 
+// What every terminal driver shares, written once over the few primitives a platform gives: the
+// screen kept between frames and its caret, the terminal's size and the message shown in place
+// of the screen where it is too small, a screen trimmed to a terminal smaller than the one it was
+// made for, the present (VT bytes through CellRenderer, or rows of cells where the console takes
+// no VT), and the input loop. A terminal larger than the largest screen (kMaxScreenColumns by
+// kMaxScreenRows) shows a screen of that size at its top-left. While the terminal is too small,
+// no input comes through but Ctrl+C, which ends the process through Interrupt.
 class DriverCore : public Terminal {
  public:
   // A driver stands for the one terminal of the process.
@@ -36,7 +37,7 @@ class DriverCore : public Terminal {
   void Present(const Screen& screen, std::optional<CellPosition> cursor) final;
   std::optional<InputEvent> Read(int timeout_ms) final;
   void RedrawAll() final;
-  ScreenSize Size() const final { return {columns_, rows_}; }
+  ScreenSize Size() const final { return CappedScreenSize({columns_, rows_}); }
   void Restore() final;
 
  protected:

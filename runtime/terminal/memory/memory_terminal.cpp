@@ -70,6 +70,7 @@ void MemoryTerminal::Resize(int columns, int rows) {
 }
 
 std::optional<InputEvent> MemoryTerminal::Read(int timeout_ms) {
+  read_timeout_ms_ = timeout_ms;
   if (std::exchange(resized_, false)) return std::nullopt;
   if (input_.empty() && timeout_ms != 0) {
     if (steps_.empty()) throw InputEnded();

@@ -55,6 +55,9 @@ class MemoryTerminal final : public Terminal {
   int redraws() const { return redraws_; }
   int restores() const { return restores_; }
   int key_waits() const { return key_waits_; }
+  // How long the latest Read was asked to wait for input, in ms (-1: as long as it takes); the
+  // terminal never waits, so a step can tell what the wait would have been.
+  int read_timeout_ms() const { return read_timeout_ms_; }
   void set_interactive(bool interactive) { interactive_ = interactive; }
 
   void Present(const Screen& screen, std::optional<CellPosition> cursor) override;
@@ -79,6 +82,7 @@ class MemoryTerminal final : public Terminal {
   int redraws_ = 0;
   int restores_ = 0;
   int key_waits_ = 0;
+  int read_timeout_ms_ = 0;
   bool interactive_ = false;
 };
 

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <string_view>
 
 #include "runtime/terminal/vt/escape_sequences.h"
+#include "runtime/terminal/vt/line_drawing.h"
 
 // terminfo's header defines macros named like capabilities; it comes last and stays in this file.
 #include <term.h>
@@ -23,7 +25,18 @@ struct Capabilities {
   std::string leave_alternate{esc::kLeaveAlternateScreen};
   std::string hide_cursor{esc::kHideCursor};
   std::string show_cursor{esc::kShowCursor};
+  // The line-drawing set: none without acsc and its two sequences; enacs makes it ready where
+  // the set is a second one, reached by SO and SI.
+  std::optional<LineDrawing> line_drawing;
+  std::string enable_line_drawing;
+  bool repeat = false;
+  bool erase = false;
 };
+
+// The forms of rep and ech that the renderer writes: ECMA-48's, as xterm's entry has them. An
+// entry with other forms gets neither.
+constexpr std::string_view kRepForm = "%p1%c\x1b[%p2%{1}%-%db";
+constexpr std::string_view kEchForm = "\x1b[%p1%dX";
 
 std::optional<std::string> StringCapability(const char* name) {
   const char* value = tigetstr(const_cast<char*>(name));
@@ -43,6 +56,15 @@ Capabilities ReadTerminfo(std::string_view term) {
   caps.leave_alternate = StringCapability("rmcup").value_or("");
   caps.hide_cursor = StringCapability("civis").value_or(caps.hide_cursor);
   caps.show_cursor = StringCapability("cnorm").value_or(caps.show_cursor);
+  const std::optional<std::string> acsc = StringCapability("acsc");
+  const std::optional<std::string> smacs = StringCapability("smacs");
+  const std::optional<std::string> rmacs = StringCapability("rmacs");
+  if (acsc && smacs && rmacs) {
+    caps.line_drawing = LineDrawing::From(*acsc, *smacs, *rmacs);
+    caps.enable_line_drawing = StringCapability("enacs").value_or("");
+  }
+  caps.repeat = StringCapability("rep") == kRepForm;
+  caps.erase = tigetflag(const_cast<char*>("bce")) > 0 && StringCapability("ech") == kEchForm;
   del_curterm(cur_term);
   return caps;
 }
@@ -69,17 +91,28 @@ TerminalProfile ProfileFor(std::string_view term, bool utf8, ProfileOptions opti
     profile.render.depth = ColourDepth::Monochrome;
   if (!options.colour) profile.render.depth = ColourDepth::Monochrome;
   profile.render.glyphs = utf8 ? GlyphSet::Utf8 : GlyphSet::Ascii;
+  // Where the locale cannot carry the frames as UTF-8, the terminal's own set draws them.
+  const bool line_drawing = !utf8 && caps.line_drawing;
+  if (line_drawing) {
+    profile.render.glyphs = GlyphSet::LineDrawing;
+    profile.render.line_drawing = *caps.line_drawing;
+  }
+  profile.render.repeat = caps.repeat;
+  profile.render.erase = caps.erase;
   profile.render.hide_cursor = caps.hide_cursor;
   profile.render.show_cursor = caps.show_cursor;
   profile.query = std::string(esc::kAskAltSendsEscape);
   const std::string_view mouse_on = options.mouse ? esc::kMouseOn : "";
   const std::string_view mouse_off = options.mouse ? esc::kMouseOff : "";
   profile.setup = caps.enter_alternate + std::string(mouse_on) + std::string(esc::kPasteOn) +
-                  std::string(esc::kAltSendsEscapeOn);
-  // A frame cut short by a signal may leave synchronized output on; the reset ends it first.
+                  std::string(esc::kAltSendsEscapeOn) +
+                  (line_drawing ? caps.enable_line_drawing : std::string());
+  // A frame cut short by a signal may leave synchronized output on, or the line-drawing set; the
+  // reset ends both first.
   const std::string reset =
-      std::string(esc::kEndSynchronized) + std::string(esc::kPasteOff) + std::string(mouse_off) +
-      std::string(esc::kAttributesOff) + caps.show_cursor +
+      std::string(esc::kEndSynchronized) +
+      (line_drawing ? caps.line_drawing->leave : std::string()) + std::string(esc::kPasteOff) +
+      std::string(mouse_off) + std::string(esc::kAttributesOff) + caps.show_cursor +
       (caps.leave_alternate.empty() ? std::string(esc::kHomeAndClear) : caps.leave_alternate);
   profile.reset = reset + std::string(esc::kAltSendsEscapeOff);
   profile.reset_alt_sent_escape = reset + std::string(esc::kAltSendsEscapeOn);

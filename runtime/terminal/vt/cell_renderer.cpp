@@ -53,6 +53,7 @@ bool CellRenderer::BlankLooksTheSame(const Rendition& a, const Rendition& b) {
 }
 
 bool CellRenderer::LooksTheSame(const Cell& a, const Cell& b) const {
+  if (a == b) return true;
   if (IsBlank(a.glyph) && IsBlank(b.glyph))
     return BlankLooksTheSame(RenditionOf(a), RenditionOf(b));
   return a.glyph == b.glyph && RenditionOf(a) == RenditionOf(b);
@@ -63,11 +64,85 @@ bool CellRenderer::ShowsWithCurrentRendition(const Cell& cell) const {
   return IsBlank(cell.glyph) ? BlankLooksTheSame(wanted, rendition_) : wanted == rendition_;
 }
 
+char CellRenderer::LineDrawingChar(std::uint8_t glyph) const {
+  return options_.glyphs == GlyphSet::LineDrawing ? options_.line_drawing.CharFor(glyph) : 0;
+}
+
+bool CellRenderer::ShowsInCurrentSet(std::uint8_t glyph) const {
+  // A blank is a blank in either set.
+  return IsBlank(glyph) || (LineDrawingChar(glyph) != 0) == in_line_drawing_;
+}
+
 void CellRenderer::AppendGlyph(std::string& out, std::uint8_t glyph) const {
-  if (options_.glyphs == GlyphSet::Ascii)
-    out += AsciiGlyph(glyph);
-  else
+  if (const char line = in_line_drawing_ ? LineDrawingChar(glyph) : 0; line != 0)
+    out += line;
+  else if (options_.glyphs == GlyphSet::Utf8)
     AppendUtf8(out, Cp437ToUnicode(glyph));
+  else
+    out += AsciiGlyph(glyph);
+}
+
+void CellRenderer::AppendSetFor(std::string& out, std::uint8_t glyph) {
+  if (ShowsInCurrentSet(glyph)) return;
+  in_line_drawing_ = !in_line_drawing_;
+  out += in_line_drawing_ ? options_.line_drawing.enter : options_.line_drawing.leave;
+}
+
+void CellRenderer::AppendLeaveLineDrawing(std::string& out) {
+  if (!in_line_drawing_) return;
+  out += options_.line_drawing.leave;
+  in_line_drawing_ = false;
+}
+
+int CellRenderer::RunLength(const Screen& screen, int column, int row, bool full) const {
+  if (!options_.repeat && !options_.erase) return 1;
+  const Cell& first = screen.At(column, row);
+  int length = 1;
+  for (int c = column + 1; c < screen.columns(); ++c) {
+    const Cell& cell = screen.At(c, row);
+    // Most runs are of cells alike in every byte, which need no renditions worked out.
+    if (!(cell == first) && !LooksTheSame(cell, first)) break;
+    if (full || !LooksTheSame(shown_->At(c, row), cell)) length = c - column + 1;
+  }
+  return length;
+}
+
+bool CellRenderer::AppendRun(std::string& out, const Cell& cell, int count, int cells_after) {
+  if (count == 1) {  // most of a screen's text: nothing to weigh
+    AppendGlyph(out, cell.glyph);
+    return true;
+  }
+  const bool to_row_end = cells_after == 0;
+  std::string glyph;
+  AppendGlyph(glyph, cell.glyph);
+  const std::size_t written_out = glyph.size() * static_cast<std::size_t>(count);
+  // libvterm, the terminal inside some editors, takes a repeat that stops one short of the last
+  // column for one that filled the row, and would wrap the next glyph: that run's last cell goes
+  // as itself.
+  const int last_alone = cells_after == 1 ? 1 : 0;
+  std::string repeat;
+  if (options_.repeat && count - last_alone > 1) {
+    repeat = glyph + esc::Csi(count - 1 - last_alone, esc::kRepeat) +
+             (last_alone ? glyph : std::string());
+  }
+  const bool repeats = !repeat.empty() && repeat.size() < written_out;
+  const std::size_t best = repeats ? repeat.size() : written_out;
+  // An erase shows neither reverse video nor an underline on the cells it clears.
+  if (options_.erase && IsBlank(cell.glyph) && !rendition_.reverse && !rendition_.underline) {
+    const std::string erase = esc::Csi(count, esc::kEraseCharacters);
+    // The cursor stays at the start, so a cell sent after the run costs a move over it.
+    const std::size_t move = to_row_end ? 0 : esc::Csi(count, esc::kCursorForward).size();
+    if (erase.size() + move < best) {
+      out += erase;
+      return false;
+    }
+  }
+  if (repeats) {
+    out += repeat;
+  } else {
+    for (int i = 0; i < count; ++i) out += glyph;
+  }
+  return true;
 }
 
 void CellRenderer::AppendRendition(std::string& out, const Cell& cell) {
@@ -121,7 +196,8 @@ void CellRenderer::AppendMove(std::string& out, int column, int row, const Scree
           std::string rewrite;
           bool possible = true;
           for (int c = *cursor_column_; c < column && possible; ++c) {
-            possible = ShowsWithCurrentRendition(screen.At(c, row));
+            possible = ShowsWithCurrentRendition(screen.At(c, row)) &&
+                       ShowsInCurrentSet(screen.At(c, row).glyph);
             AppendGlyph(rewrite, screen.At(c, row).glyph);
           }
           if (possible) KeepShorter(horizontal, std::move(rewrite));
@@ -149,19 +225,31 @@ std::string CellRenderer::Render(const Screen& screen, std::optional<CellPositio
     cursor_column_ = 0;
   }
   for (int row = 0; row < screen.rows(); ++row) {
-    for (int column = 0; column < screen.columns(); ++column) {
+    for (int column = 0; column < screen.columns();) {
       const Cell& cell = screen.At(column, row);
-      if (!full && LooksTheSame(shown_->At(column, row), cell)) continue;
+      if (!full && LooksTheSame(shown_->At(column, row), cell)) {
+        ++column;
+        continue;
+      }
+      const int count = RunLength(screen, column, row, full);
+      const int cells_after = screen.columns() - column - count;
+      const bool to_row_end = cells_after == 0;
       AppendMove(out, column, row, screen);
       AppendRendition(out, cell);
-      AppendGlyph(out, cell.glyph);
+      AppendSetFor(out, cell.glyph);
+      const bool passed = AppendRun(out, cell, count, cells_after);
       cursor_row_ = row;
-      if (column + 1 < screen.columns())
-        cursor_column_ = column + 1;
+      if (!passed)
+        cursor_column_ = column;
+      else if (!to_row_end)
+        cursor_column_ = column + count;
       else
         cursor_column_.reset();
+      column += count;
     }
   }
+  // Whatever comes between frames (the size message, the reset at the end) is text.
+  AppendLeaveLineDrawing(out);
   shown_ = screen;
 
   if (cursor && !screen.Inside(cursor->column, cursor->row)) cursor.reset();

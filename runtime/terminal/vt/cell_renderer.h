@@ -6,6 +6,7 @@
 #include "runtime/screen/screen.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/terminal/vt/escape_sequences.h"
+#include "runtime/terminal/vt/line_drawing.h"
 
 namespace rt {
 
@@ -14,12 +15,19 @@ namespace rt {
 // where the colours become reverse video, bold and underline (runtime/screen/monochrome.h).
 enum class ColourDepth : std::uint8_t { Sixteen, Eight, Monochrome };
 
-// How glyphs go out: UTF-8 through the code page 437 table, or ASCII stand-ins.
-enum class GlyphSet : std::uint8_t { Utf8, Ascii };
+// How glyphs go out: UTF-8 through the code page 437 table, or ASCII stand-ins; or those, with
+// frames, shades and arrows through the terminal's line-drawing set where it has them.
+enum class GlyphSet : std::uint8_t { Utf8, Ascii, LineDrawing };
 
 struct RenderOptions {
   ColourDepth depth = ColourDepth::Sixteen;
   GlyphSet glyphs = GlyphSet::Utf8;
+  LineDrawing line_drawing;  // the set of GlyphSet::LineDrawing
+  // A run of one glyph in one rendition as the glyph and a repeat of it (REP).
+  bool repeat = false;
+  // A run of blanks as an erase (ECH), which fills with the background set: only for a terminal
+  // that erases so (terminfo's bce).
+  bool erase = false;
   std::string hide_cursor{esc::kHideCursor};
   std::string show_cursor{esc::kShowCursor};
   // Wraps large updates in DEC synchronized output (mode 2026) so that a terminal which knows it
@@ -64,7 +72,22 @@ class CellRenderer {
   bool LooksTheSame(const Cell& a, const Cell& b) const;
   // True when writing the cell needs no change of rendition.
   bool ShowsWithCurrentRendition(const Cell& cell) const;
+  // The character of the line-drawing set that shows the glyph, or 0 where it goes as text.
+  char LineDrawingChar(std::uint8_t glyph) const;
+  // Whether the glyph shows right in the character set the terminal is in.
+  bool ShowsInCurrentSet(std::uint8_t glyph) const;
+  // The glyph's bytes in the current set: the caller has made sure the set is the glyph's.
   void AppendGlyph(std::string& out, std::uint8_t glyph) const;
+  // Enters or leaves the line-drawing set as the glyph needs.
+  void AppendSetFor(std::string& out, std::uint8_t glyph);
+  void AppendLeaveLineDrawing(std::string& out);
+  // Cells from `column` on that the terminal would show as that cell, up to the last of them that
+  // must be sent.
+  int RunLength(const Screen& screen, int column, int row, bool full) const;
+  // Writes a run of `count` cells like `cell` at the cursor, `cells_after` cells before the end
+  // of the row, the cheapest way the terminal offers; returns whether the cursor moved past them
+  // (an erase leaves it where it was).
+  bool AppendRun(std::string& out, const Cell& cell, int count, int cells_after);
   void AppendRendition(std::string& out, const Cell& cell);
   // Moves the cursor to (column, row) the cheapest way; cells it passes over unchanged on the
   // same row may be written again when that costs fewer bytes than a move.
@@ -78,6 +101,8 @@ class CellRenderer {
   std::optional<int> cursor_row_;
   std::optional<int> cursor_column_;
   std::optional<bool> cursor_visible_;
+  // Within a Render only: every Render leaves the terminal in its normal set.
+  bool in_line_drawing_ = false;
 };
 
 }  // namespace rt

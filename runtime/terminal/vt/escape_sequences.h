@@ -42,6 +42,8 @@ inline constexpr char kCursorBack = 'D';     // CUB
 inline constexpr char kCursorColumn = 'G';   // CHA, the column counted from 1
 inline constexpr char kCursorPosition = 'H'; // CUP: CSI row ; column H, each counted from 1
 inline constexpr char kRendition = 'm';      // SGR: CSI codes m
+inline constexpr char kRepeat = 'b';         // REP: the last glyph written, n times more
+inline constexpr char kEraseCharacters = 'X'; // ECH: n cells from the cursor, which stays
 // clang-format on
 
 // CSI n <final>, leaving out n where it is 1, the default.

@@ -17,6 +17,12 @@ inline constexpr std::uint32_t kLeftAltPressed = 0x0002;
 inline constexpr std::uint32_t kRightCtrlPressed = 0x0004;
 inline constexpr std::uint32_t kLeftCtrlPressed = 0x0008;
 inline constexpr std::uint32_t kShiftPressed = 0x0010;
+// Beside them a real console tells the lock keys and whether the key is one of the enhanced
+// keyboard's (the arrows, the editing block, the right Ctrl and Alt); they change no key.
+inline constexpr std::uint32_t kNumLockOn = 0x0020;
+inline constexpr std::uint32_t kScrollLockOn = 0x0040;
+inline constexpr std::uint32_t kCapsLockOn = 0x0080;
+inline constexpr std::uint32_t kEnhancedKey = 0x0100;
 
 // Which mouse buttons are down (dwButtonState); on a wheel record its high word is the signed
 // distance, away from the user positive.
