@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace app {
 
@@ -20,6 +21,19 @@ constexpr ModeOption kModes[] = {
     {"--diff", Mode::Diff, 2, 2}, {"--apply", Mode::Apply, 1, 2},
     {"--help", Mode::Help, 0, 0}, {"--version", Mode::Version, 0, 0},
 };
+
+// The short forms of options, as most programs take them.
+constexpr std::pair<std::string_view, std::string_view> kShortForms[] = {
+    {"-h", "--help"},
+    {"-V", "--version"},
+};
+
+std::string_view LongForm(std::string_view option) {
+  for (const auto& [short_form, long_form] : kShortForms) {
+    if (option == short_form) return long_form;
+  }
+  return option;
+}
 
 constexpr unsigned Modes(std::initializer_list<Mode> modes) {
   unsigned bits = 0;
@@ -68,20 +82,21 @@ std::variant<CommandLine, UsageError> ParseCommandLine(const std::vector<std::st
   std::vector<std::string> operands;
   bool options_ended = false;
   for (const std::string& argument : arguments) {
+    const std::string_view option = LongForm(argument);
     if (options_ended || argument == "-" || !argument.starts_with('-')) {
       operands.push_back(argument);
     } else if (argument == "--") {
       options_ended = true;
     } else if (const auto* named = std::find_if(
                    std::begin(kModes), std::end(kModes),
-                   [&](const ModeOption& m) { return !m.option.empty() && m.option == argument; });
+                   [&](const ModeOption& m) { return !m.option.empty() && m.option == option; });
                named != std::end(kModes)) {
       if (mode != &kModes[0]) {
         return UsageError{std::string(mode->option) + " and " + argument + " cannot be combined"};
       }
       mode = named;
     } else if (const auto* flag = std::find_if(std::begin(kFlags), std::end(kFlags),
-                                               [&](const Flag& f) { return f.option == argument; });
+                                               [&](const Flag& f) { return f.option == option; });
                flag != std::end(kFlags)) {
       flags.push_back(flag);
     } else {

@@ -43,13 +43,13 @@ inline constexpr std::string_view kUsage =
     "Edits the table of ship types in the game's FLIGHT.OVL. PATH is the game's\n"
     "folder, in which FLIGHT.OVL is found whatever the case of its name, or the file\n"
     "itself under any name; without PATH, FLIGHT.OVL in the current folder.\n"
-    "  --dump       print the table as CSV; the file is only read\n"
-    "  --diff       print as CSV the fields that differ (exit 1 if any do, else 0)\n"
-    "  --apply      set the fields that a CSV of --dump or --diff gives\n"
-    "  --dry-run    with --apply: print what would change, and write nothing\n"
-    "  --no-backup  save without first copying the file to its name with .orig added\n"
-    "  --no-mouse   leave the mouse to the terminal, for selecting text\n"
-    "  --help       print this help\n"
-    "  --version    print the version\n";
+    "  --dump         print the table as CSV; the file is only read\n"
+    "  --diff         print as CSV the fields that differ (exit 1 if any do, else 0)\n"
+    "  --apply        set the fields that a CSV of --dump or --diff gives\n"
+    "  --dry-run      with --apply: print what would change, and write nothing\n"
+    "  --no-backup    save without first copying the file to its name with .orig added\n"
+    "  --no-mouse     leave the mouse to the terminal, for selecting text\n"
+    "  -h, --help     print this help\n"
+    "  -V, --version  print the version, the copyright and the licence\n";
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "app/modes.h"
 #include "app/output.h"
 #include "app/overlay_lookup.h"
+#include "app/release.h"
 
 namespace {
 
@@ -28,7 +29,11 @@ int Run(const app::CommandLine& line) {
     case app::Mode::Version:
       break;
   }
-  return app::Print(std::string(app::kProgram) + " " + TOLVEK_VERSION + "\n");
+  return app::Print(std::string(app::kProgram) + " " + TOLVEK_VERSION + "\n" + TOLVEK_COPYRIGHT +
+                    "\n"
+                    "License " TOLVEK_LICENCE ": <https://opensource.org/license/mit>.\n"
+                    "This is free software: you are free to change and redistribute it.\n"
+                    "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 }  // namespace

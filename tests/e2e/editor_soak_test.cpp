@@ -40,8 +40,6 @@ using Random = std::mt19937_64;
 constexpr int kCiSeconds = 60;
 constexpr int kLocalSeconds = 10;
 constexpr int kMaxBurst = 40;
-// How long an editor that has closed its terminal may take to end, leak check included.
-constexpr int kEndMs = 10000;
 // How long the screen stays still before the end of the run reads it; well beyond the editor's
 // Esc delay, so that a lone Esc has been taken as a key.
 constexpr int kSettleMs = 100;
@@ -358,7 +356,7 @@ TEST(EditorSoakTest, RandomKeysAndMouseNeitherCrashNorHangNorBreakTheFile) {
       // The editor ended, or does not answer: only an exit through the exit box is allowed.
       harness::ExitStatus status;
       try {
-        status = s->WaitForExit(kEndMs);
+        status = s->WaitForExit();
       } catch (const harness::HarnessError&) {
         FAIL() << "the editor hangs after " << events << " events: " << error.what();
       }

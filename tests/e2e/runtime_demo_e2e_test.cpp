@@ -226,12 +226,12 @@ TEST_F(RuntimeDemoTest, TooSmallShowsTheSizeAndBackShowsTheWholeScreenAgain) {
   EXPECT_FALSE(demo_->Screen().Contains("Added"));
   const std::size_t mark = demo_->Mark();
   demo_->Resize(80, 25);
-  demo_->WaitForRow(kStatusRow, "Added demo (1)");
-  demo_->WaitForQuiet(50);
-  EXPECT_NE(demo_->OutputSince(mark).find("\x1b[2J"), std::string_view::npos)
-      << "the screen was not drawn whole";
-  const std::vector<std::string> after = e2e::Snapshot(demo_->Screen());
-  for (int row = 0; row < 25; ++row) EXPECT_EQ(after[row], before[row]) << "row " << row;
+  demo_->WaitFor(
+      [&](const VtScreen& screen) {
+        return demo_->OutputSince(mark).find("\x1b[2J") != std::string_view::npos &&
+               e2e::Snapshot(screen) == before;
+      },
+      "the whole screen drawn again after the resize back");
 }
 
 TEST_F(RuntimeDemoTest, SigtermLeavesTheTerminalRestored) {

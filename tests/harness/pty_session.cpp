@@ -362,19 +362,24 @@ void PtySession::WaitForQuiet(int quiet_ms, int deadline_ms) {
 
 void PtySession::WaitUntilBlockedWriting(int deadline_ms) {
   const std::string proc = "/proc/" + std::to_string(pid_);
-  const auto blocked = [&proc] {
-    // The state letter after the name in stat, and the number of the call it is in, in syscall.
+  // The state letter after the name in stat: S sleeping, Z or none once it has ended.
+  const auto state = [&proc] {
     std::ifstream stat(proc + "/stat");
     std::string line;
     std::getline(stat, line);
     const auto after_name = line.rfind(") ");
-    if (after_name == std::string::npos || line[after_name + 2] != 'S') return false;
+    return after_name == std::string::npos ? 'Z' : line[after_name + 2];
+  };
+  // Asleep, and in write: the number of the call it is in, in syscall.
+  const auto blocked = [&] {
+    if (state() != 'S') return false;
     std::ifstream syscall(proc + "/syscall");
     long number = -1;
     return static_cast<bool>(syscall >> number) && number == SYS_write;
   };
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadline_ms);
   while (!blocked()) {
+    if (state() == 'Z') Fail("the program to block writing (it ended first)");
     if (Clock::now() >= deadline) Fail("the program to block writing to the full terminal");
     poll(nullptr, 0, kRecheckMs);
   }

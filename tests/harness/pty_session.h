@@ -23,8 +23,11 @@ class HarnessError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Long enough for a loaded machine and a sanitizer build; a wait that passes returns at once.
-inline constexpr int kDeadlineMs = 20000;
+// A wait lasts until what it waits for comes, or until the program ends or closes its terminal.
+// This deadline only ends the wait on a program that hangs, so that the test tells it with the
+// screen instead of being killed by ctest: it is far beyond what the slowest build on the most
+// loaded machine takes, so that load slows the tests down but never fails them.
+inline constexpr int kDeadlineMs = 10 * 60 * 1000;
 
 struct SpawnOptions {
   std::vector<std::string> argv;  // argv[0]: the program, found on PATH when it has no '/'
@@ -124,7 +127,8 @@ class PtySession {
   // until ResumeReading.
   void StopReading() { reading_ = false; }
   void ResumeReading() { reading_ = true; }
-  // Waits, reading nothing, until the program sleeps in a write to the full terminal.
+  // Waits, reading nothing, until the program sleeps in a write to the full terminal; fails at
+  // once if it ends first.
   void WaitUntilBlockedWriting(int deadline_ms = kDeadlineMs);
 
   // Sets the terminal's size; the program gets SIGWINCH.

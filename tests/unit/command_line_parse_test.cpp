@@ -32,6 +32,9 @@ TEST(ParseCommandLine, ReadsEachModeWithItsOperands) {
        {.mode = Mode::Apply, .patch = "mod.csv", .dry_run = true}},
       {{"--help"}, {.mode = Mode::Help}},
       {{"--version"}, {.mode = Mode::Version}},
+      {{"-h"}, {.mode = Mode::Help}},
+      {{"-V"}, {.mode = Mode::Version}},
+      {{"--", "-h"}, {.mode = Mode::Edit, .path = "-h"}},
   };
   for (const Case& c : cases) {
     const auto parsed = app::ParseCommandLine(c.arguments);
@@ -49,6 +52,10 @@ TEST(ParseCommandLine, RefusesWhatNoModeTakes) {
   const Case cases[] = {
       {{"--bogus"}, "unknown option --bogus"},
       {{"-x"}, "unknown option -x"},
+      {{"-v"}, "unknown option -v"},
+      {{"-hV"}, "unknown option -hV"},
+      {{"-h", "--dump"}, "--help and --dump cannot be combined"},
+      {{"-V", "A"}, "too many operands for --version"},
       {{"--dump", "--help"}, "--dump and --help cannot be combined"},
       {{"--diff", "A"}, "--diff needs more operands"},
       {{"--diff", "A", "B", "C"}, "too many operands for --diff"},

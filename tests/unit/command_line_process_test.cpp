@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ TEST(CommandLine, AnswersEachOptionAndLeavesTheFileAsItWas) {
   const Case cases[] = {
       {{"--help"}, Overlay::Missing, 0, "usage: tolvek-ship-editor", ""},
       {{"--version"}, Overlay::Missing, 0, "tolvek-ship-editor 1.", ""},
+      {{"-h"}, Overlay::Missing, 0, "usage: tolvek-ship-editor", ""},
+      {{"-V"}, Overlay::Missing, 0, "tolvek-ship-editor 1.", ""},
+      {{"-h", "FLIGHT.OVL"}, Overlay::V1_0, 2, "", "usage: tolvek-ship-editor"},
       {{"--dump"}, Overlay::V1_1, 0, v1_1_csv, ""},
       {{"--dump"}, Overlay::Missing, 1, "", "tolvek-ship-editor: FLIGHT.OVL: File not found\n"},
       {{"--dump"}, Overlay::Unrecognised, 1, "", "tolvek-ship-editor: FLIGHT.OVL: no version"},
@@ -84,6 +88,29 @@ TEST(CommandLine, AnswersEachOptionAndLeavesTheFileAsItWas) {
     } else {
       EXPECT_EQ(folder.Read("FLIGHT.OVL"), sample);
     }
+  }
+}
+
+// As GNU programs do: the name and version, then the copyright and the licence, which is
+// LICENSE's own.
+TEST(CommandLine, VersionTellsTheCopyrightAndTheLicence) {
+  std::ifstream license(LICENSE_FILE);
+  std::string copyright;
+  while (std::getline(license, copyright) && !copyright.starts_with("Copyright ")) {
+  }
+  ASSERT_FALSE(copyright.empty()) << LICENSE_FILE << " has no copyright line";
+
+  for (const char* option : {"--version", "-V"}) {
+    tests::ScratchFolder folder;
+    const tests::ProgramRun run = tests::RunProgram(EDITOR_PROGRAM, {option}, folder.path());
+    EXPECT_EQ(run.exit_code, 0) << option;
+    std::istringstream out(run.out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u) << run.out;
+    EXPECT_TRUE(lines[0].starts_with("tolvek-ship-editor 1.")) << lines[0];
+    EXPECT_EQ(lines[1], copyright);
+    EXPECT_NE(lines[2].find("MIT"), std::string::npos) << lines[2];
   }
 }
 
