@@ -5,6 +5,7 @@
 
 #include "editor/key_help.h"
 #include "editor/ship_form.h"
+#include "editor/ship_overview.h"
 #include "editor/unsaved_changes.h"
 #include "editor/weapons_form.h"
 #include "runtime/forms/message_box_codes.h"
@@ -40,6 +41,7 @@ Editor::Editor(rt::Terminal& terminal, std::string overlay_path) : runtime_(term
   runtime_.SetProgramData(&data_);
   // Closing the main window asks, as File > Exit does.
   runtime_.SetCloseHandler(kShipForm, &AskExit);
+  runtime_.SetKeyProcedure(kShipForm, kShipsKey, &ShowShipOverview);
   runtime_.SetDrawnRows(NeededScreenSize().rows);
   runtime_.SetKeyHints(KeyHints());
   runtime_.SetHelp(kHelpText, kHelpTitle);

@@ -24,6 +24,8 @@ struct EditorData {
   std::string start_up_error;
   rt::FileTable files;
   ship::ShipData ship;
+  int current_ship = 0;      // the ship the Ship form shows, 0..16
+  int current_slot = 0;      // the slot the Weapons form shows, 0..7
   ship::ShipTable as_saved;  // as last loaded or saved, to tell unsaved changes
   // What the file's table held when last loaded or saved, to tell a change by another program;
   // empty after a save that failed part-way, when nobody knows.

@@ -10,6 +10,7 @@
 #include "editor/box_types.h"
 #include "editor/editor_data.h"
 #include "runtime/base/runtime_error.h"
+#include "ship/backup_match.h"
 #include "ship/overlay_file.h"
 #include "ship/overlay_recovery.h"
 #include "ship/overlay_save.h"
@@ -124,6 +125,47 @@ void WriteTable(rt::Runtime& runtime) {
   }
 }
 
+// Whether the file still holds a whole table of the release it was loaded as; when it does
+// not, the save refuses it and tells why, and no question about its backup comes first.
+bool StillWhole(const EditorData& data) {
+  try {
+    const ship::OverlayContents contents = ship::ReadOverlay(data.overlay_path);
+    return contents.release == data.ship.release && contents.entries == ship::flight_ovl::kShips;
+  } catch (const rt::RuntimeError&) {
+    return false;
+  }
+}
+
+// Why the file beside the game file that a save would keep as its backup is not one of it;
+// nothing when there is none, or when it is one, or when the save makes none. What stands there
+// and is not a plain file, the save itself refuses.
+std::optional<std::string> BackupMismatch(const EditorData& data) {
+  if (!data.save_options.backup) return std::nullopt;
+  const std::string backup = ship::BackupPathOf(data.overlay_path);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(backup, error) || !StillWhole(data)) return std::nullopt;
+  try {
+    return ship::NotBackupBecause(data.overlay_path, backup);
+  } catch (const rt::RuntimeError& unreadable) {
+    return std::string(unreadable.what());
+  }
+}
+
+// A save never replaces a backup that stands, so one that is not a backup of this file would
+// leave the file with none: the user says first whether to save so.
+bool AgreedToSaveWithoutBackup(rt::Runtime& runtime) {
+  const EditorData& data = Data(runtime);
+  const std::optional<std::string> why = BackupMismatch(data);
+  if (!why) return true;
+  const std::string backup = ship::BackupPathOf(data.overlay_path);
+  const std::string name = std::filesystem::path(backup).filename().string();
+  const int answer = runtime.MessageBox(
+      backup + " is not a backup of this file (" + *why + "): save without a backup?\r\r" +
+          "To have a new backup made, move " + name + " away and save again.",
+      kConfirmBox, kSaveTitle);
+  return answer == rt::kAnswerYes;
+}
+
 }  // namespace
 
 void LoadGameFile(rt::Runtime& runtime) {
@@ -158,6 +200,7 @@ void SaveChanges(rt::Runtime& runtime) {
         kNoticeBox, kSaveTitle);
     return;
   }
+  if (!AgreedToSaveWithoutBackup(runtime)) return;
   WriteTable(runtime);
 }
 

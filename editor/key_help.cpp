@@ -13,7 +13,7 @@ const std::string_view kHelpText =
     "Shift+arrows    select text              Alt+A      About\r"
     "Enter, Space    press the button         F6         the other form\r"
     "Y, N, Esc       answer a box             Alt+Space  the window menu\r"
-    "Esc, then a letter: the same as Alt and that letter\r"
+    "Esc, a letter   the same as Alt+letter   F2         all ships at a glance\r"
     "Ctrl+L redraws the screen; Ctrl+Z suspends, fg brings the editor back\r"
     "Mouse: click a ship, a box, a button, a menu or a key on the last row";
 const std::string_view kHelpTitle = "Keys and mouse";
@@ -37,6 +37,7 @@ std::vector<rt::KeyHint> KeyHints() {
       {"Alt+N", "Next", Alt(U'n'), &kWeaponsForm},
       {"Alt+D", "Done", Alt(U'd'), &kWeaponsForm},
       {"F6", "Next form", {.key = rt::Key::F6}},
+      {"F2", "Ships", kShipsKey, &kShipForm},
   };
 }
 

@@ -11,6 +11,9 @@ namespace editor {
 extern const std::string_view kHelpText;
 extern const std::string_view kHelpTitle;
 
+// The key that shows the overview of every ship, on the Ship form.
+inline constexpr rt::KeyEvent kShipsKey{.key = rt::Key::F2};
+
 // The keys that matter most, for the key-hint line on the terminal's last row.
 std::vector<rt::KeyHint> KeyHints();
 

@@ -129,7 +129,7 @@ std::string CommitText(const std::string& text, std::int16_t& field) {
 // changes a value nobody typed.
 void CommitShip(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
-  ship::ShipRecord& record = data.ship.table.records[data.ship.current_ship];
+  ship::ShipRecord& record = data.ship.table.records[data.current_ship];
   for (int i = 0; i < kShipBoxCount; ++i) {
     const ShipBox& box = kShipBoxes[i];
     const std::string text = BoxText(runtime, box.place);
@@ -152,7 +152,7 @@ std::string FieldText(std::int16_t value) {
 // Puts the current ship's record into the eight boxes: texts whole, padding included.
 void DisplayShip(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
-  const ship::ShipRecord& record = data.ship.table.records[data.ship.current_ship];
+  const ship::ShipRecord& record = data.ship.table.records[data.current_ship];
   for (int i = 0; i < kShipBoxCount; ++i) {
     const ShipBox& box = kShipBoxes[i];
     data.shown_ship_texts[i] =
@@ -175,7 +175,7 @@ void SetColourScheme(rt::Runtime& runtime) {
 void ShipLoad(rt::Runtime& runtime) {
   FillShipList(runtime);
   LoadGameFile(runtime);
-  Data(runtime).ship.current_ship = 0;
+  Data(runtime).current_ship = 0;
   DisplayShip(runtime);
   SetColourScheme(runtime);
 }
@@ -183,7 +183,9 @@ void ShipLoad(rt::Runtime& runtime) {
 void SelectShip(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
   CommitShip(runtime);
-  data.ship.current_ship = runtime.GetProperty(kShipForm, kLbShips, NumberProperty::SelectedIndex);
+  // The Weapons form is about to show the new ship: what was typed there goes to the ship left.
+  CommitShownSlot(runtime);
+  data.current_ship = runtime.GetProperty(kShipForm, kLbShips, NumberProperty::SelectedIndex);
   DisplayShip(runtime);
   ShowFirstSlot(runtime);
 }
@@ -194,7 +196,7 @@ void LbShipsClick(rt::Runtime& runtime) {
 
 void LbShipsGotFocus(rt::Runtime& runtime) {
   runtime.SetProperty(kShipForm, kLbShips, NumberProperty::SelectedIndex,
-                      Data(runtime).ship.current_ship);
+                      Data(runtime).current_ship);
 }
 
 void FileSaveClick(rt::Runtime& runtime) {
@@ -248,7 +250,7 @@ static_assert(rt::ImplementsEverySwitch(kShipForm));
 
 ship::ShipRecord CommittedShip(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
-  ship::ShipRecord record = data.ship.table.records[data.ship.current_ship];
+  ship::ShipRecord record = data.ship.table.records[data.current_ship];
   if (!runtime.IsLoaded(kShipForm)) return record;
   for (int i = 0; i < kShipBoxCount; ++i) {
     const ShipBox& box = kShipBoxes[i];

@@ -9,14 +9,14 @@ namespace editor {
 
 bool HasUnsavedChanges(rt::Runtime& runtime) {
   const EditorData& data = Data(runtime);
-  const int current = data.ship.current_ship;
+  const int current = data.current_ship;
   const ship::ShipTable& table = data.ship.table;
   const ship::ShipTable& saved = data.as_saved;
   for (int i = 0; i < ship::flight_ovl::kShips; ++i) {
     const ship::ShipRecord record = i == current ? CommittedShip(runtime) : table.records[i];
     if (record != saved.records[i]) return true;
   }
-  const int slot_shown = data.ship.current_slot;
+  const int slot_shown = data.current_slot;
   for (int i = 0; i < ship::flight_ovl::kShips; ++i) {
     for (int slot = 0; slot < ship::flight_ovl::kSlots; ++slot) {
       const bool shown = i == current && slot == slot_shown;

@@ -59,7 +59,7 @@ constexpr int kFirstSlot = 0;
 constexpr int kLastSlot = ship::flight_ovl::kSlots - 1;
 
 ship::WeaponSlot& ShownSlot(EditorData& data) {
-  return data.ship.table.slots[data.ship.current_ship][data.ship.current_slot];
+  return data.ship.table.slots[data.current_ship][data.current_slot];
 }
 
 std::string BoxText(rt::Runtime& runtime, int place) {
@@ -77,19 +77,10 @@ void CommitEditedBoxes(rt::Runtime& runtime, ship::WeaponSlot& slot) {
   }
 }
 
-// Stores the boxes the user has edited into the shown slot. A box that still holds what the
-// program last put into it leaves its field as it stands, so that stepping through the slots
-// never changes a value nobody typed (a stored projectile count above the cap, for one).
-void CommitSlot(rt::Runtime& runtime) {
-  CommitEditedBoxes(runtime, ShownSlot(Data(runtime)));
-  for (int i = 0; i < kSlotBoxCount; ++i)
-    Data(runtime).shown_slot_texts[i] = BoxText(runtime, kSlotBoxes[i].place);
-}
-
 void DisplaySlot(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
   runtime.SetProperty(kWeaponsForm, kSlotNumberLabel, TextProperty::Caption,
-                      rt::NumberToText(data.ship.current_slot));
+                      rt::NumberToText(data.current_slot));
   const ship::WeaponSlot& slot = ShownSlot(data);
   for (int i = 0; i < kSlotBoxCount; ++i) {
     data.shown_slot_texts[i] = rt::NumberToText(ship::SlotValue(slot, kSlotBoxes[i].field));
@@ -100,8 +91,8 @@ void DisplaySlot(rt::Runtime& runtime) {
 
 // Next (+1) and Prev (-1): commits the shown slot and shows its neighbour, stopping at the ends.
 void StepSlot(rt::Runtime& runtime, int step) {
-  CommitSlot(runtime);
-  int& slot = Data(runtime).ship.current_slot;
+  CommitShownSlot(runtime);
+  int& slot = Data(runtime).current_slot;
   slot = std::clamp(slot + step, kFirstSlot, kLastSlot);
   DisplaySlot(runtime);
 }
@@ -115,7 +106,7 @@ void CbPrevClick(rt::Runtime& runtime) {
 }
 
 void CbDoneClick(rt::Runtime& runtime) {
-  CommitSlot(runtime);
+  CommitShownSlot(runtime);
   runtime.HideForm(kWeaponsForm);
 }
 
@@ -154,13 +145,22 @@ constexpr rt::FormDesign kWeaponsForm = {
 };
 static_assert(rt::ImplementsEverySwitch(kWeaponsForm));
 
+void CommitShownSlot(rt::Runtime& runtime) {
+  if (!runtime.IsLoaded(kWeaponsForm)) return;
+  CommitEditedBoxes(runtime, ShownSlot(Data(runtime)));
+  for (int i = 0; i < kSlotBoxCount; ++i)
+    Data(runtime).shown_slot_texts[i] = BoxText(runtime, kSlotBoxes[i].place);
+}
+
 void ShowFirstSlot(rt::Runtime& runtime) {
-  Data(runtime).ship.current_slot = kFirstSlot;
+  Data(runtime).current_slot = kFirstSlot;
   DisplaySlot(runtime);
 }
 
 void OpenWeapons(rt::Runtime& runtime) {
-  Data(runtime).ship.current_slot = kFirstSlot;
+  // A second Weapons while the form is on screen keeps what was typed there.
+  CommitShownSlot(runtime);
+  Data(runtime).current_slot = kFirstSlot;
   runtime.ShowForm(kWeaponsForm);
   DisplaySlot(runtime);
 }

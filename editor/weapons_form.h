@@ -12,11 +12,17 @@ namespace editor {
 // One weapon slot of the current ship, with buttons to step through the slots; modeless.
 extern const rt::FormDesign kWeaponsForm;
 
+// Stores the boxes the user has edited into the slot they show, of the current ship; a box that
+// still holds what the program last put into it leaves its field as it stands, so that stepping
+// through the slots never changes a value nobody typed (a stored projectile count above the
+// cap, for one). Does nothing while the form is not loaded.
+void CommitShownSlot(rt::Runtime& runtime);
+
 // Shows slot 0 of the current ship in the Weapons form (loading it, unshown, if needed) and
 // leaves the form's visibility as it was.
 void ShowFirstSlot(rt::Runtime& runtime);
 
-// Opens the Weapons form on slot 0 of the current ship.
+// Opens the Weapons form on slot 0 of the current ship, after committing the slot it showed.
 void OpenWeapons(rt::Runtime& runtime);
 
 // The shown slot as committing the Weapons form's boxes would leave it; changes nothing, and

@@ -104,15 +104,10 @@ constexpr auto& SlotValue(Slot& slot, SlotField field) {
   return slot.ProjCount;
 }
 
-// The ship data of the program: the table, the release it came from, and what the forms show.
+// A ship table and the release of the file it came from.
 struct ShipData {
   ShipTable table;
   std::optional<Release> release;  // set by version detection; empty while none is recognised
-  int current_ship = 0;            // 0..16
-  int current_slot = 0;            // 0..7; 8 in one case the Ship form allows
-
-  // The offset of ship entry 0 in the file; 0 while no release is recognised.
-  std::int32_t TableBase() const;
 };
 
 namespace checks {

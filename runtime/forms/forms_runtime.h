@@ -11,6 +11,7 @@
 #include "runtime/forms/key_hint.h"
 #include "runtime/forms/message_box_codes.h"
 #include "runtime/forms/properties.h"
+#include "runtime/forms/table_view.h"
 #include "runtime/screen/geometry.h"
 #include "runtime/terminal/input_event.h"
 
@@ -63,6 +64,10 @@ class Runtime {
 
   // Modal; waits until a button is chosen and returns its code (MessageBoxAnswer).
   int MessageBox(std::string_view message, int type, std::string_view title);
+  // Modal; shows the table in a box centred in the drawn rows (SetDrawnRows) and waits. Up,
+  // Down, PgUp, PgDn, Home, End and a letter move the highlight; Enter, or a double click on
+  // a row, chooses the highlighted row and returns its index; Esc returns kNoRowChosen.
+  int ChooseRow(const TableView& table);
 
   // Entries 0..17 of the colour scheme; 16 and 17 the active title bar's background and
   // foreground, 9 and 10 the menus'. Takes effect at once.
@@ -89,6 +94,10 @@ class Runtime {
 
   // What choosing Close in the form's window menu does; without a handler the form is unloaded.
   void SetCloseHandler(const FormDesign& form, Procedure handler);
+  // A key of the program's own on a form: while the form is in front and no menu or box is
+  // open, the key runs the procedure, unless the focused control takes it. Only keys other than
+  // characters, Tab, Enter, Esc, F1, F6 and F10, which the runtime gives meanings of its own.
+  void SetKeyProcedure(const FormDesign& form, KeyEvent key, Procedure procedure);
 
   // Shows the start form (running its load procedure first) and runs the event loop until
   // EndProgram, or until no form is loaded. Returns the exit code: 0, or 255 after the error

@@ -359,24 +359,50 @@ TEST_F(EditorEndToEnd, WeaponsStepsThroughTheSlotsAndFollowsTheShip) {
   ed().Click(kXAxis.column, kXAxis.row);
   ed().SendKey(rt::Key::Home);
   ed().SendKey({.key = rt::Key::End, .shift = true});
-  ed().Send("777");  // typed into slot 0's X axis, never committed
+  ed().Send("777");  // typed into slot 0's X axis; the pick of another ship stores it
   WaitForCells(kXAxis, "777");
   ed().Click(kListItem0.column, kListItem0.row + 2);  // ship 2, while the form is shown
   WaitForCells(kShortName, "SKA");
   ed().SendKey(rt::Key::F6);
   ed().WaitForText("Weapons Info");
   WaitForCells(kSlotNumber, " 0");
-  EXPECT_NE(Cells(kXAxis, 3), "777");
+  EXPECT_NE(Cells(kXAxis, 4), " 777") << "ship 2's own slot 0";
   ed().SendAlt(U'd');
   ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("Weapons Info"); },
                "the Weapons form hidden");
   Save('y');
-  // Only the projectile count of ship 0's slot 7 changed; the 777 was never committed.
+  // Ship 0's slot 7 projectile count and slot 0 X axis changed, and nothing of ship 2.
   std::string expected = original_;
   expected.replace(
       static_cast<std::size_t>(fo::FieldOffset(Base(), 0, 7, ship::SlotField::ProjCount)), 2,
       LittleEndian(255));
+  expected.replace(static_cast<std::size_t>(fo::FieldOffset(Base(), 0, 0, ship::SlotField::XAxis)),
+                   2, LittleEndian(777));
   EXPECT_EQ(DifferenceFrom(expected), "");
+  Exit();
+}
+
+// F2 through the terminal: the overview picks a ship, and once a save has made the backup, it
+// counts what differs from it.
+TEST_F(EditorEndToEnd, TheShipOverviewPicksAShipAndComparesWithTheBackup) {
+  StartOnShipForm();
+  ed().SendKey(rt::Key::F2);
+  ed().WaitForText("No marks: there is no backup FLIGHT.OVL.orig to compare with.");
+  ed().SendKey(rt::Key::End);
+  ed().SendKey(rt::Key::Enter);
+  WaitForCells(kShortName, "VRA");  // Advanced ZOR
+  ed().Click(kHull.column, kHull.row);
+  ed().SendKey(rt::Key::Home);
+  ed().SendKey({.key = rt::Key::End, .shift = true});
+  ed().Send("1234");
+  WaitForCells(kHull, "1234");
+  Save('y');
+  ed().SendKey(rt::Key::F2);
+  ed().WaitForText("Marked values differ from FLIGHT.OVL.orig: 1 field in all.");
+  ed().SendKey(rt::Key::Esc);
+  ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("Marked values"); },
+               "the overview closed");
+  EXPECT_EQ(DifferenceFrom(With(16, ShipField::Hull, 1234)), "");
   Exit();
 }
 

@@ -165,6 +165,7 @@ void EditorModel::CommitShip() {
 
 void EditorModel::PickShip(int ship) {
   CommitShip();
+  CommitSlot();  // the Weapons form's edits go to the slot they show, of the ship left
   current_ship_ = ship;
   DisplayShip();
   current_slot_ = 0;
@@ -187,6 +188,7 @@ void EditorModel::CommitSlot() {
 }
 
 void EditorModel::OpenWeapons() {
+  CommitSlot();
   current_slot_ = 0;
   weapons_shown_ = true;
   DisplaySlot();

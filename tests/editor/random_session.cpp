@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -180,6 +181,7 @@ class RandomSession {
   void ClickAShip(bool double_click);
   void PickByKey();
   void PressListKey();
+  void PickByOverview();
   void TypeIntoShipBox();
   void EditShipBox(int box);
   void TypeIntoSlotBox();
@@ -236,6 +238,8 @@ RandomSession::RandomSession(const SessionPlan& plan, const tests::ScratchFolder
       mirror_(term_, ProfileOf(plan).render, ProfileOf(plan).setup) {
   MakeSample();
   folder_.Write("FLIGHT.OVL", original_);
+  // A first run on this file: the backup the last session's save made is of another file.
+  std::filesystem::remove(folder_.PathOf("FLIGHT.OVL.orig"));
   saved_ = original_;
   model_.emplace(original_, release_);
   if (plan_.check_screen)
@@ -425,8 +429,10 @@ void RandomSession::RandomAction() {
     PickByClick(false);
   } else if (roll < 20) {
     PickByClick(true);
-  } else if (roll < 28) {
+  } else if (roll < 24) {
     PickByKey();
+  } else if (roll < 28) {
+    PickByOverview();
   } else if (roll < 48 && plan_.typing) {
     TypeIntoShipBox();
   } else if (roll < 62 && plan_.typing && weapons) {
@@ -544,6 +550,56 @@ void RandomSession::PressListKey() {
   }
   term_.Key(key.key);
   Note(std::string("key ") + key.name + " in the list");
+  if (next != now) model_->PickShip(next);
+}
+
+// F2, a move of the highlight, and Enter, a double click on a row, or Esc.
+void RandomSession::PickByOverview() {
+  constexpr int kLast = EditorModel::kShips - 1;
+  // The overview's rows: ship i on row 2 + i, its list text from column 9 (column 5 once a save
+  // has made a backup).
+  constexpr int kFirstRow = 2;
+  constexpr int kTextColumn = 10;
+  Forward(kShipForm);
+  term_.Key(rt::Key::F2);
+  const int now = model_->current_ship();
+  int next = now;
+  switch (dice_.Below(4)) {
+    case 0: {
+      const int steps = 1 + dice_.Below(4);
+      const bool down = dice_.OneIn(2);
+      for (int i = 0; i < steps; ++i) term_.Key(down ? rt::Key::Down : rt::Key::Up);
+      next = std::clamp(now + (down ? steps : -steps), 0, kLast);
+      Note("F2, " + std::to_string(steps) + (down ? " Down" : " Up"));
+      break;
+    }
+    case 1: {
+      const bool end = dice_.OneIn(2);
+      term_.Key(end ? rt::Key::End : rt::Key::Home);
+      next = end ? kLast : 0;
+      Note(end ? "F2, End" : "F2, Home");
+      break;
+    }
+    case 2: {
+      next = dice_.Below(EditorModel::kShips);
+      Note("F2, then a double click on ship " + std::to_string(next));
+      Then([this, next] {
+        term_.DoubleClick(kTextColumn, kFirstRow + next);
+        if (next != model_->current_ship()) model_->PickShip(next);
+      });
+      return;
+    }
+    default:
+      Note("F2");
+      break;
+  }
+  if (dice_.OneIn(4)) {
+    term_.Key(rt::Key::Esc);
+    Note("Esc");
+    return;
+  }
+  term_.Key(rt::Key::Enter);
+  Note("Enter");
   if (next != now) model_->PickShip(next);
 }
 

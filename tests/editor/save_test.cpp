@@ -44,6 +44,7 @@ TEST_F(SaveTest, YesWritesTheChangedFieldAndNothingElse) {
   for (const Release release : {Release::V1_0, Release::V1_1, Release::V1_1a}) {
     SCOPED_TRACE(fo::MarkerOf(release).text);
     WriteSample(release);
+    ::unlink(folder().PathOf("FLIGHT.OVL.orig").c_str());  // the last release's backup
     EditorOnMemory run(folder().PathOf("FLIGHT.OVL"));
     run.terminal.AtIdle([&] { run.terminal.Key(rt::Key::Enter); });
     run.terminal.AtIdle([&] { run.terminal.Click(kListColumn, kListRow + 3); });
@@ -312,6 +313,97 @@ TEST_F(SaveTest, ReadOnlyFileIsToldAndASecondSaveWorksOnceWritable) {
   EXPECT_EQ(outcome, "told saved");
   EXPECT_EQ(Difference(FileBytes(), Saved()), "");
   EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == original());
+}
+
+// The screen's words in reading order, frames and the breaks of wrapped lines left out, so
+// that a test can find a sentence wherever a box breaks it.
+std::string Words(const rt::MemoryTerminal& terminal) {
+  std::string words;
+  for (int row = 0; row < rt::kScreenRows; ++row) {
+    std::string text = terminal.RowText(row);
+    for (const std::string_view frame : {"│", "░"}) {
+      for (auto at = text.find(frame); at != std::string::npos; at = text.find(frame))
+        text.replace(at, frame.size(), " ");
+    }
+    for (const char c : text) {
+      if (c == ' ' && (words.empty() || words.back() == ' ')) continue;
+      words += c;
+    }
+    if (!words.empty() && words.back() != ' ') words += ' ';
+  }
+  return words;
+}
+
+// A save never replaces a backup that stands: where what stands is not a backup of this file,
+// the save asks first, No its default, and tells how to have a new one made.
+TEST_F(SaveTest, ABackupOfAnotherFileIsToldBeforeTheSave) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> backup_of;  // from the game file's bytes
+    bool no_backup;                                            // --no-backup
+    // Of a game file of `size` bytes; empty: no question.
+    std::function<std::string(std::size_t size)> reason;
+  };
+  const auto no_question = [](std::size_t) { return std::string(); };
+  const Case cases[] = {
+      {"a file one byte shorter",
+       [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 1); }, false,
+       [](std::size_t size) {
+         return "it is " + std::to_string(size - 1) + " bytes long, this file " +
+                std::to_string(size);
+       }},
+      {"a byte outside the table changed",
+       [](std::string bytes) {
+         bytes[100] = static_cast<char>(bytes[100] ^ 1);
+         return bytes;
+       },
+       false,
+       [](std::size_t) {
+         return std::string("it differs from this file at byte 101, outside the ship table");
+       }},
+      {"a backup of this file", [](const std::string& bytes) { return bytes; }, false, no_question},
+      {"another file, with --no-backup",
+       [](const std::string&) { return tools::SampleOverlay(Release::V1_1, 7); }, true,
+       no_question},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSample();
+    const std::string backup = c.backup_of(original());
+    folder().Write("FLIGHT.OVL.orig", backup);
+    EditorOnMemory run(folder().PathOf("FLIGHT.OVL"));
+    run.editor.data().save_options.backup = !c.no_backup;
+    const std::string reason = c.reason(original().size());
+    const std::string question = folder().PathOf("FLIGHT.OVL.orig") +
+                                 " is not a backup of this file (" + reason +
+                                 "): save without a backup? To have a new backup made, move "
+                                 "FLIGHT.OVL.orig away and save again.";
+    run.terminal.AtIdle([&] { run.terminal.Key(rt::Key::Enter); });
+    run.terminal.AtIdle([&] { run.terminal.Click(kListColumn, kListRow + 3); });
+    run.terminal.AtIdle([&] {
+      run.Type("tbRearShield", "150");
+      run.SaveChanges();
+    });
+    run.terminal.AtIdle([&] { run.terminal.Char('y'); });
+    if (!reason.empty()) {
+      run.terminal.AtIdle([&] {
+        EXPECT_NE(Words(run.terminal).find(question), std::string::npos) << Words(run.terminal);
+        run.terminal.Key(rt::Key::Enter);  // No, the default
+      });
+      run.terminal.AtIdle([&] {
+        EXPECT_FALSE(run.Shows("not a backup"));
+        EXPECT_EQ(Difference(FileBytes(), original()), "") << "No saves nothing";
+        EXPECT_TRUE(run.editor.HasUnsavedChanges()) << "and keeps the edit";
+        run.SaveChanges();
+      });
+      run.terminal.AtIdle([&] { run.terminal.Char('y'); });
+      run.terminal.AtIdle([&] { run.terminal.Char('y'); });
+    }
+    run.terminal.AtIdle([&] { EXPECT_FALSE(run.Shows("Save Changes...")); });
+    EXPECT_EQ(run.editor.Run(), rt::kRunInputEnded);
+    EXPECT_EQ(Difference(FileBytes(), Saved()), "");
+    EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == backup) << "what stood there stays";
+  }
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(EditorTest, PickingAShipCommitsTheOneLeftAndShowsTheNewOne) {
           [&] {
             EXPECT_EQ(rt::ReadFixedText(Record(0).ShortName), "ABC");
             EXPECT_EQ(Text(kShipForm, "tbShortName"), "MAR");
-            EXPECT_EQ(editor.data().ship.current_ship, 1);
+            EXPECT_EQ(editor.data().current_ship, 1);
             term.Click(kListColumn, kListRow);
           },
           [&] { EXPECT_EQ(Text(kShipForm, "tbShortName"), "ABC"); }});

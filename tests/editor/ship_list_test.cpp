@@ -27,7 +27,7 @@ TEST_F(EditorTest, TheSameLetterAgainGoesOnToTheNextShipOfThatLetter) {
     term.AtIdle([&] { term.Char(static_cast<char32_t>(press.letter)); });
     term.AtIdle([&] {
       SCOPED_TRACE(std::string("after ") + press.letter);
-      EXPECT_EQ(editor.data().ship.current_ship, press.ship);
+      EXPECT_EQ(editor.data().current_ship, press.ship);
       EXPECT_EQ(Text(kShipForm, "tbLongName"), rt::ReadFixedText(Record(press.ship).LongName));
     });
   }

@@ -139,6 +139,8 @@ TEST_F(StatusLineTest, EveryHintShownWorksByKeyAndByClick) {
        "F1 Help  Enter No  Y Yes  N No"},
       {"the exit box", [&](T& t) { enter(t), t.Char('f', rt::kAlt), t.Char('x'); },
        "F1 Help  Enter No  Y Yes  N No"},
+      {"the ship overview", [&](T& t) { enter(t), t.Key(rt::Key::F2); },
+       "F1 Help  Enter Choose  Esc Close"},
   };
   WriteSample();
   const std::string path = folder().PathOf("FLIGHT.OVL");

@@ -119,6 +119,27 @@ INSTANTIATE_TEST_SUITE_P(
                      [](UnsavedChangesTest& t) { t.Type(kWeaponsForm, "tbXAxis", kXText); },
                      [](UnsavedChangesTest& t) { t.Press(rt::Key::F6); }},
                     false},
+        // The last slot, beyond where the loops over the slots might stop short.
+        UnsavedCase{"the last slot's box typed into",
+                    {[](UnsavedChangesTest& t) { t.Alt('w'); },
+                     [](UnsavedChangesTest& t) {
+                       for (int i = 0; i < fo::kSlots - 1; ++i) t.Alt('n');
+                     },
+                     [](UnsavedChangesTest& t) {
+                       t.Type(kWeaponsForm, "tbProjCount", "12");
+                       t.Press(rt::Key::F6);
+                     }},
+                    true},
+        UnsavedCase{"a last slot edit committed by Done",
+                    {[](UnsavedChangesTest& t) { t.Alt('w'); },
+                     [](UnsavedChangesTest& t) {
+                       for (int i = 0; i < fo::kSlots - 1; ++i) t.Alt('n');
+                     },
+                     [](UnsavedChangesTest& t) {
+                       t.Type(kWeaponsForm, "tbProjCount", "12");
+                       t.Alt('d');
+                     }},
+                    true},
         UnsavedCase{"a slot edit committed by Next",
                     {[](UnsavedChangesTest& t) { t.Alt('w'); },
                      [](UnsavedChangesTest& t) {

@@ -154,7 +154,7 @@ TEST_F(WeaponsTest, PickingAnotherShipShowsItsFirstSlot) {
             term.Click(kListColumn, kListRow + 2);  // ship 2, beside the Weapons form
           },
           [&] {
-            EXPECT_EQ(editor.data().ship.current_ship, 2);
+            EXPECT_EQ(editor.data().current_ship, 2);
             const auto shown = editor.runtime().ShownForms();
             EXPECT_NE(std::find(shown.begin(), shown.end(), &kWeaponsForm), shown.end())
                 << "the form stays shown, behind the Ship form";

@@ -135,7 +135,7 @@ Rect MessageBoxView::Area() const {
   return WithShadow(box_);
 }
 
-CellPosition MessageBoxView::CaretCell() const {
+std::optional<CellPosition> MessageBoxView::CaretCell() const {
   const Button& button = buttons_[static_cast<std::size_t>(focused_)];
   return ButtonCaptionCell(button.rect, button.caption);
 }
@@ -192,7 +192,7 @@ int MessageBoxView::ButtonAt(int column, int row) const {
   return -1;
 }
 
-std::optional<int> MessageBoxView::OnMouse(const MouseEvent& mouse) {
+std::optional<int> MessageBoxView::OnMouse(const MouseEvent& mouse, bool /*double_press*/) {
   if (mouse.button != 0) return std::nullopt;
   const int at = ButtonAt(mouse.column, mouse.row);
   if (mouse.action == MouseAction::Press) {

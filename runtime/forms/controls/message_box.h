@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/forms/controls/modal_box.h"
 #include "runtime/forms/form_design.h"
 #include "runtime/forms/key_hint.h"
 #include "runtime/screen/caption.h"
@@ -16,22 +17,21 @@ namespace rt {
 
 // A modal box with a title, lines of text and a row of buttons, centred on the screen and sized
 // to its contents. Its handlers give the answer once a button is chosen.
-class MessageBoxView {
+class MessageBoxView final : public ModalBox {
  public:
   // The button set is type AND 7, the default button (type >> 8) AND 3; lines break at CR, LF
   // or CR LF.
   MessageBoxView(std::string_view message, int type, std::string_view title);
 
-  void Draw(Screen& screen, const ColourScheme& scheme) const;
-  // The cells the box draws on, its shadow included.
-  Rect Area() const;
+  void Draw(Screen& screen, const ColourScheme& scheme) const override;
+  Rect Area() const override;
   // The first letter of the focused button's caption.
-  CellPosition CaretCell() const;
+  std::optional<CellPosition> CaretCell() const override;
   // The keys that answer the box: Enter for the focused button, each button's letter, and Esc
   // where it answers.
-  std::vector<KeyHint> KeyHints() const;
-  std::optional<int> OnKey(const KeyEvent& key);
-  std::optional<int> OnMouse(const MouseEvent& mouse);
+  std::vector<KeyHint> KeyHints() const override;
+  std::optional<int> OnKey(const KeyEvent& key) override;
+  std::optional<int> OnMouse(const MouseEvent& mouse, bool double_press) override;
 
  private:
   struct Button {

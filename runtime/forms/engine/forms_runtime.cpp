@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "runtime/forms/controls/list_box.h"
+#include "runtime/forms/controls/table_box.h"
 #include "runtime/forms/controls/window_menu.h"
 #include "runtime/forms/engine/runtime_state.h"
 #include "runtime/screen/drawing.h"
@@ -147,6 +148,11 @@ int Runtime::MessageBox(std::string_view message, int type, std::string_view tit
   return state_->RunMessageBox(MessageBoxView(message, type, title));
 }
 
+int Runtime::ChooseRow(const TableView& table) {
+  TableBox box(table, {0, 0, kScreenColumns, std::min(state_->drawn_rows, kScreenRows)});
+  return state_->RunModal(box);
+}
+
 void Runtime::SetColourEntry(int entry, int colour) {
   state_->scheme.Set(entry, colour);
 }
@@ -201,6 +207,10 @@ Rect Runtime::MessageBoxArea(std::string_view message, int type, std::string_vie
 
 void Runtime::SetCloseHandler(const FormDesign& form, Procedure handler) {
   state_->close_handlers[&form] = handler;
+}
+
+void Runtime::SetKeyProcedure(const FormDesign& form, KeyEvent key, Procedure procedure) {
+  state_->key_procedures.push_back({&form, key, procedure});
 }
 
 void Runtime::SetReportStream(std::ostream& out) {

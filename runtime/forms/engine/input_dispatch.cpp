@@ -38,10 +38,10 @@ void InputDispatch::Handle(const InputEvent& event) {
   actions_.RunQueuedGotFocus();
 }
 
-std::optional<int> InputDispatch::ToBox(MessageBoxView& box, const InputEvent& event) {
+std::optional<int> InputDispatch::ToBox(ModalBox& box, const InputEvent& event) {
   if (const auto* mouse = std::get_if<MouseEvent>(&event)) {
     if (const std::optional<KeyEvent> key = HintKeyAt(*mouse)) return BoxKey(box, *key);
-    return box.OnMouse(*mouse);
+    return box.OnMouse(*mouse, mouse->action == MouseAction::Press && IsDoublePress(*mouse));
   }
   const KeyEvent& key = std::get<KeyEvent>(event);
   // A paste is text, and a box has none to take it: its 'y' answers nothing.
@@ -49,7 +49,7 @@ std::optional<int> InputDispatch::ToBox(MessageBoxView& box, const InputEvent& e
   return BoxKey(box, key);
 }
 
-std::optional<int> InputDispatch::BoxKey(MessageBoxView& box, const KeyEvent& key) {
+std::optional<int> InputDispatch::BoxKey(ModalBox& box, const KeyEvent& key) {
   if (!IsHelpKey(key)) return box.OnKey(key);
   // F1 shows the help over the box; in the help, it closes it again as Esc does.
   if (actions_.HelpShown()) return box.OnKey({.key = Key::Esc});
@@ -159,6 +159,7 @@ void InputDispatch::FormKey(const std::shared_ptr<Form>& form, const KeyEvent& k
     case Key::Char:
       break;
     default:
+      actions_.RunKeyProcedure(form, key);
       return;
   }
   if (key.alt && !key.ctrl && key.ch == U' ') {

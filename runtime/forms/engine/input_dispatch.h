@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/forms/controls/message_box.h"
+#include "runtime/forms/controls/modal_box.h"
 #include "runtime/forms/engine/form.h"
 #include "runtime/forms/engine/form_stack.h"
 #include "runtime/forms/engine/menu_controller.h"
@@ -27,6 +27,8 @@ class InputActions {
   virtual void CloseForm(const std::shared_ptr<Form>& form) = 0;
   virtual void ShowHelp() = 0;  // nothing where the program gives no help
   virtual bool HelpShown() const = 0;
+  // Runs the procedure the program gave the key on the form, if it gave one.
+  virtual void RunKeyProcedure(const std::shared_ptr<Form>& form, const KeyEvent& key) = 0;
   virtual void Present() = 0;
 
  protected:
@@ -49,8 +51,8 @@ struct HintTarget {
 class InputDispatch {
  public:
   InputDispatch(Terminal& terminal, FormStack& stack, MenuController& menu,
-                const std::vector<const MessageBoxView*>& boxes,
-                const std::vector<HintTarget>& hints, InputActions& actions)
+                const std::vector<const ModalBox*>& boxes, const std::vector<HintTarget>& hints,
+                InputActions& actions)
       : terminal_(terminal),
         stack_(stack),
         menu_(menu),
@@ -58,13 +60,16 @@ class InputDispatch {
         hints_(hints),
         actions_(actions) {}
 
-  // Input while no message box is open.
+  // Input while no box is open.
   void Handle(const InputEvent& event);
-  // Input while the box is the innermost open: the answer, once a button is chosen.
-  std::optional<int> ToBox(MessageBoxView& box, const InputEvent& event);
+  // Input while the box is the innermost open: the box's answer, once it gives one.
+  std::optional<int> ToBox(ModalBox& box, const InputEvent& event);
 
   // Forgets the control the mouse button went down on, so that its release does nothing.
   void ForgetPress() { pressed_ = {}; }
+  // Forgets the last press, so that the next one starts no double click with it: a press in a
+  // box and one on what lies behind it never make one.
+  void ForgetDoubleClick() { last_press_ = {}; }
   void ForgetPressOn(const FormDesign& design);
 
  private:
@@ -74,7 +79,7 @@ class InputDispatch {
   // The key of the hint a press of the mouse lands on, if it lands on one.
   std::optional<KeyEvent> HintKeyAt(const MouseEvent& mouse) const;
   bool HintPressed(const MouseEvent& mouse);
-  std::optional<int> BoxKey(MessageBoxView& box, const KeyEvent& key);
+  std::optional<int> BoxKey(ModalBox& box, const KeyEvent& key);
   void HandleKey(const KeyEvent& key);
   void FormKey(const std::shared_ptr<Form>& form, const KeyEvent& key);
   void AccessKey(const std::shared_ptr<Form>& form, char letter);
@@ -89,8 +94,8 @@ class InputDispatch {
   Terminal& terminal_;
   FormStack& stack_;
   MenuController& menu_;
-  const std::vector<const MessageBoxView*>& boxes_;  // innermost last
-  const std::vector<HintTarget>& hints_;             // as the last screen showed them
+  const std::vector<const ModalBox*>& boxes_;  // innermost last
+  const std::vector<HintTarget>& hints_;       // as the last screen showed them
   InputActions& actions_;
   struct {
     bool armed = false;  // a first press that a second one may make a double click of

@@ -73,6 +73,15 @@ void Runtime::State::CloseForm(const std::shared_ptr<Form>& form) {
 
 // A RuntimeError leaving a procedure is marked once, by the innermost procedure, with the module
 // and the address the report names.
+void Runtime::State::RunKeyProcedure(const std::shared_ptr<Form>& form, const KeyEvent& key) {
+  for (const KeyProcedure& bound : key_procedures) {
+    if (bound.form == &form->design() && bound.key == key) {
+      Call(form->design(), 0, 0, bound.procedure);
+      return;
+    }
+  }
+}
+
 void Runtime::State::Call(const FormDesign& design, int place, int event_code,
                           Procedure procedure) {
   struct Running {
@@ -125,13 +134,17 @@ int Runtime::State::Run(const FormDesign& start_form) {
   return 0;
 }
 
-int Runtime::State::RunMessageBox(MessageBoxView box) {
+int Runtime::State::RunModal(ModalBox& box) {
   boxes.push_back(&box);
   struct Open {
-    std::vector<const MessageBoxView*>& boxes;
-    ~Open() { boxes.pop_back(); }
-  } open{boxes};
+    State& state;
+    ~Open() {
+      state.boxes.pop_back();
+      state.input.ForgetDoubleClick();
+    }
+  } open{*this};
   input.ForgetPress();
+  input.ForgetDoubleClick();
   std::optional<int> answer;
   PumpEvents(
       terminal, [this] { Present(); },
@@ -158,7 +171,7 @@ void Runtime::State::Compose(Screen& screen) {
   for (const std::shared_ptr<Form>& form : stack.shown())
     form->Draw(screen, scheme, menu.LookOf(form, form.get() == stack.Active()));
   menu.Draw(screen, scheme);
-  for (const MessageBoxView* box : boxes) box->Draw(screen, scheme);
+  for (const ModalBox* box : boxes) box->Draw(screen, scheme);
   hints_shown.clear();
   if (screen.rows() > drawn_rows && (!hints.empty() || !status_text.empty())) {
     const std::vector<KeyHint> now = HintsNow();

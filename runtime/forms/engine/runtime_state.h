@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/forms/controls/message_box.h"
+#include "runtime/forms/controls/modal_box.h"
 #include "runtime/forms/engine/form.h"
 #include "runtime/forms/engine/form_stack.h"
 #include "runtime/forms/engine/input_dispatch.h"
@@ -46,7 +47,9 @@ struct Runtime::State final : InputActions {
 
   // The loops and the screen (runtime_state.cpp).
   int Run(const FormDesign& start_form);
-  int RunMessageBox(MessageBoxView box);
+  // Runs the box modally, above every form, until its handlers give the answer.
+  int RunModal(ModalBox& box);
+  int RunMessageBox(MessageBoxView box) { return RunModal(box); }
   void Present() override;
   // The screen at the terminal's size: the desktop, the forms, menus and boxes, and the
   // key-hint line on the last row where that row is below the drawn rows.
@@ -54,6 +57,7 @@ struct Runtime::State final : InputActions {
   // Where the terminal's cursor stands: on whatever has the focus.
   std::optional<CellPosition> Caret() const;
   void ShowHelp() override;
+  void RunKeyProcedure(const std::shared_ptr<Form>& form, const KeyEvent& key) override;
   bool HelpShown() const override { return help_shown; }
   // What the key-hint line offers now: the form's keys, or an open menu's or box's.
   std::vector<KeyHint> HintsNow() const;
@@ -65,8 +69,14 @@ struct Runtime::State final : InputActions {
   FormStack stack;
   MenuController menu;
   std::map<const FormDesign*, Procedure> close_handlers;
-  int depth = 0;                             // procedures running
-  std::vector<const MessageBoxView*> boxes;  // open message boxes, innermost last
+  struct KeyProcedure {
+    const FormDesign* form;
+    KeyEvent key;
+    Procedure procedure;
+  };
+  std::vector<KeyProcedure> key_procedures;
+  int depth = 0;                       // procedures running
+  std::vector<const ModalBox*> boxes;  // open boxes, innermost last
   int drawn_rows = kScreenRows;
   std::vector<KeyHint> hints;
   std::vector<HintTarget> hints_shown;  // where Compose drew each hint shown, for clicks

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "runtime/forms/controls/modal_box.h"
+#include "runtime/forms/table_view.h"
+#include "runtime/screen/drawing.h"
+
+namespace rt {
+
+// A modal box that shows a table: a title bar, the columns' headings, the rows with one of them
+// highlighted, and a line of notes; centred in the area it is given, and as tall as its rows
+// need, scrolling them where the area is too short. Its answer is the index of the row chosen,
+// or kNoRowChosen.
+class TableBox final : public ModalBox {
+ public:
+  // The view must outlive the box.
+  TableBox(const TableView& view, const Rect& within);
+
+  int highlighted() const { return highlighted_; }
+  int first_shown() const { return top_; }
+
+  void Draw(Screen& screen, const ColourScheme& scheme) const override;
+  Rect Area() const override;
+  // On the first cell of the highlighted row.
+  std::optional<CellPosition> CaretCell() const override;
+  // Enter to choose, Esc to close.
+  std::vector<KeyHint> KeyHints() const override;
+  // Up, Down, PgUp, PgDn, Home, End and a letter (the first of a row's first cell, round from
+  // the highlight) move the highlight; Enter chooses it, Esc closes the box unchosen.
+  std::optional<int> OnKey(const KeyEvent& key) override;
+  // A press highlights the row under it; the second press of a double click on the highlighted
+  // row chooses it; the wheel moves the highlight.
+  std::optional<int> OnMouse(const MouseEvent& mouse, bool double_press) override;
+
+ private:
+  int Count() const { return static_cast<int>(view_.rows.size()); }
+  int FirstRowOnScreen() const { return box_.top + 2; }
+  int TextLeft() const { return box_.left + 2; }
+  int TextWidth() const { return box_.width - 4; }
+  void MoveTo(int index);
+  int NextStartingWith(char letter) const;
+  void DrawRow(Screen& screen, const ColourScheme& scheme, int index) const;
+  // The text fitted to its column from `column` on, clipped at the box's right margin.
+  void PutInColumn(Screen& screen, int column, int row, const std::string& text,
+                   const TableColumn& design, Colours colours) const;
+
+  const TableView& view_;
+  Rect box_;
+  int shown_rows_ = 0;
+  int highlighted_ = 0;
+  int top_ = 0;  // the index of the first row shown
+};
+
+}  // namespace rt
