@@ -1,7 +1,8 @@
 #include "app/table_write.h"
 
-#include <algorithm>
 #include <csignal>
+#include <string>
+#include <string_view>
 
 #include "app/modes.h"
 #include "app/output.h"
@@ -21,8 +22,14 @@ bool SaveTable(const CommandLine& line, const std::string& path, ship::Release r
     if (result.saved) return true;
     Complain(path + " was changed by another program while it was read; nothing was written");
   } catch (const ship::SaveFailure& failure) {
-    std::string words = failure.what();
-    std::replace(words.begin(), words.end(), '\r', ';');
+    // The lines of the editor's box become one line, parted by "; ".
+    std::string words;
+    for (const char c : std::string_view(failure.what())) {
+      if (c == '\r')
+        words += "; ";
+      else
+        words += c;
+    }
     Complain(words + "; " + path +
              (failure.FileUnchanged() ? " was not changed" : " may be partly written"));
   }

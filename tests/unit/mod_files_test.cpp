@@ -157,6 +157,24 @@ TEST(ModFiles, ApplyUnderAFileSizeLimitTellsWhyTheBackupFailed) {
   EXPECT_FALSE(folder.Holds("FLIGHT.OVL.orig"));
 }
 
+// A backup that fails after a leftover was removed tells both on its one line, parted as words.
+TEST(ModFiles, ApplyWhoseBackupFailsAfterARemovalTellsBothOnOneLine) {
+  tests::ScratchFolder folder;
+  const std::string stock = tools::SampleOverlay(Release::V1_0, 1);
+  folder.Write("FLIGHT.OVL", stock);
+  folder.Write("tolvek-copy-Ab12Cz.tmp", "cut");
+  folder.Write("mod.csv", "Ship,Hull\n3,200\n");
+  const std::string blocks = std::to_string(stock.size() / 1024 - 1);
+  const tests::ProgramRun run = tests::RunProgram(
+      "/bin/sh", {"-c", "ulimit -f " + blocks + " && exec \"$0\" --apply mod.csv", EDITOR_PROGRAM},
+      folder.path());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "tolvek-ship-editor: The backup FLIGHT.OVL.orig cannot be made: Disk full; Removed "
+            "tolvek-copy-Ab12Cz.tmp, left by a backup cut short.; FLIGHT.OVL was not changed\n");
+  EXPECT_FALSE(folder.Holds("tolvek-copy-Ab12Cz.tmp"));
+}
+
 // What a backup cut short left beside the file goes before the next backup is made, told on a
 // line of its own; what only looks like it stays.
 TEST(ModFiles, ApplyRemovesWhatABackupCutShortLeftAndSaysSo) {
