@@ -51,7 +51,8 @@ inline constexpr std::string_view kUsage =
     "  --revert       take a mod off: put back the backup's value of each field that\n"
     "                 still holds the CSV's value (needs PATH's backup, .orig added)\n"
     "  --dry-run      with --apply, --revert: print what would change, write nothing\n"
-    "  --no-backup    save without first copying the file to its name with .orig added\n"
+    "  --no-backup    save without first copying the file to its name with .orig\n"
+    "                 added\n"
     "  --no-mouse     leave the mouse to the terminal, for selecting text\n"
     "  -h, --help     print this help\n"
     "  -V, --version  print the version, the copyright and the licence\n";
