@@ -138,6 +138,14 @@ TEST(ModFiles, ApplyKeepsTheFileAsItWasBeforeItsFirstChange) {
   EXPECT_FALSE(own.Holds("GAME.OVL.orig"));
 }
 
+// --apply mod.csv run under a file-size limit below a file of `size` bytes.
+tests::ProgramRun ApplyUnderAFileSizeLimit(const tests::ScratchFolder& folder, std::size_t size) {
+  const std::string blocks = std::to_string(size / 1024 - 1);
+  return tests::RunProgram(
+      "/bin/sh", {"-c", "ulimit -f " + blocks + " && exec \"$0\" --apply mod.csv", EDITOR_PROGRAM},
+      folder.path());
+}
+
 // Under a file-size limit below the file's size the backup cannot be made: that is told, as a
 // failure of its own, and the file stays as it was, with nothing beside it.
 TEST(ModFiles, ApplyUnderAFileSizeLimitTellsWhyTheBackupFailed) {
@@ -145,10 +153,7 @@ TEST(ModFiles, ApplyUnderAFileSizeLimitTellsWhyTheBackupFailed) {
   const std::string stock = tools::SampleOverlay(Release::V1_0, 1);
   folder.Write("FLIGHT.OVL", stock);
   folder.Write("mod.csv", "Ship,Hull\n3,200\n");
-  const std::string blocks = std::to_string(stock.size() / 1024 - 1);
-  const tests::ProgramRun run = tests::RunProgram(
-      "/bin/sh", {"-c", "ulimit -f " + blocks + " && exec \"$0\" --apply mod.csv", EDITOR_PROGRAM},
-      folder.path());
+  const tests::ProgramRun run = ApplyUnderAFileSizeLimit(folder, stock.size());
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err,
             "tolvek-ship-editor: The backup FLIGHT.OVL.orig cannot be made: Disk full; "
@@ -164,10 +169,7 @@ TEST(ModFiles, ApplyWhoseBackupFailsAfterARemovalTellsBothOnOneLine) {
   folder.Write("FLIGHT.OVL", stock);
   folder.Write("tolvek-copy-Ab12Cz.tmp", "cut");
   folder.Write("mod.csv", "Ship,Hull\n3,200\n");
-  const std::string blocks = std::to_string(stock.size() / 1024 - 1);
-  const tests::ProgramRun run = tests::RunProgram(
-      "/bin/sh", {"-c", "ulimit -f " + blocks + " && exec \"$0\" --apply mod.csv", EDITOR_PROGRAM},
-      folder.path());
+  const tests::ProgramRun run = ApplyUnderAFileSizeLimit(folder, stock.size());
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err,
             "tolvek-ship-editor: The backup FLIGHT.OVL.orig cannot be made: Disk full; Removed "
