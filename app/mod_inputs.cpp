@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "app/cut_save.h"
 #include "app/output.h"
@@ -53,12 +54,12 @@ void ReadBackup(ModInputs& inputs) {
     return;
   }
   try {
-    inputs.not_backup = ship::NotBackupBecause(inputs.place.path, inputs.backup_path);
+    ship::BackupOfFile backup = ship::ReadBackupOf(inputs.place.path, inputs.backup_path);
+    inputs.backup = std::move(backup.table);
+    inputs.not_backup = std::move(backup.not_backup);
   } catch (const rt::RuntimeError& error) {
     inputs.not_backup = std::string("it cannot be read: ") + error.what();
-    return;
   }
-  if (!inputs.not_backup) inputs.backup = ship::ReadOverlay(inputs.backup_path).table;
 }
 
 std::string ReleaseNames(const std::vector<ship::Release>& releases) {

@@ -14,7 +14,6 @@
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
 #include "ship/backup_match.h"
-#include "ship/overlay_file.h"
 #include "ship/overlay_save.h"
 #include "ship/ship_table.h"
 #include "ship/table_fields.h"
@@ -57,11 +56,9 @@ Backup ReadBackup(const EditorData& data) {
     return backup;
   }
   try {
-    if (ship::NotBackupBecause(data.overlay_path, path)) {
+    backup.table = ship::ReadBackupOf(data.overlay_path, path).table;
+    if (!backup.table)
       backup.why_none = "No marks: " + backup.name + " is not a backup of this file.";
-    } else {
-      backup.table = ship::ReadOverlay(path).table;
-    }
   } catch (const rt::RuntimeError&) {
     backup.why_none = "No marks: " + backup.name + " cannot be read.";
   }

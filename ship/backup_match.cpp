@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/base/files.h"
+#include "ship/overlay_file.h"
 #include "ship/overlay_io.h"
 #include "ship/table_fields.h"
 
@@ -73,17 +74,32 @@ std::optional<std::string> Mismatch(rt::FileTable& files, int file, int backup) 
          ", outside the ship table";
 }
 
+// The game file and the file under its backup's name, opened only for reading.
+struct BothFiles {
+  BothFiles(const std::string& path, const std::string& backup_path) {
+    files.OpenReadOnly(path, file);
+    files.OpenReadOnly(backup_path, backup);
+  }
+  rt::FileTable files;
+  int file = 1;
+  int backup = 2;
+};
+
 }  // namespace
+
+BackupOfFile ReadBackupOf(const std::string& path, const std::string& backup_path) {
+  BothFiles both(path, backup_path);
+  BackupOfFile result{.not_backup = Mismatch(both.files, both.file, both.backup)};
+  if (!result.not_backup) result.table = ReadOpenOverlay(both.files, both.backup)->table;
+  both.files.CloseAllFiles();
+  return result;
+}
 
 std::optional<std::string> NotBackupBecause(const std::string& path,
                                             const std::string& backup_path) {
-  rt::FileTable files;
-  const int file = files.NextFileNumber();
-  files.OpenReadOnly(path, file);
-  const int backup = files.NextFileNumber();
-  files.OpenReadOnly(backup_path, backup);
-  auto reason = Mismatch(files, file, backup);
-  files.CloseAllFiles();
+  BothFiles both(path, backup_path);
+  auto reason = Mismatch(both.files, both.file, both.backup);
+  both.files.CloseAllFiles();
   return reason;
 }
 
