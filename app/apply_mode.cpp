@@ -4,7 +4,7 @@
 #include "app/modes.h"
 #include "app/output.h"
 #include "app/table_write.h"
-#include "ship/table_columns.h"
+#include "ship/mods/table_columns.h"
 
 namespace app {
 

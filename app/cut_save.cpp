@@ -4,7 +4,7 @@
 
 #include "app/output.h"
 #include "runtime/base/files.h"
-#include "ship/overlay_recovery.h"
+#include "ship/session/overlay_recovery.h"
 
 namespace app {
 

@@ -4,8 +4,8 @@
 #include "app/output.h"
 #include "app/overlay_lookup.h"
 #include "runtime/base/runtime_error.h"
-#include "ship/overlay_file.h"
-#include "ship/table_csv.h"
+#include "ship/format/overlay_file.h"
+#include "ship/mods/table_csv.h"
 
 namespace app {
 

@@ -9,8 +9,8 @@
 #include "app/output.h"
 #include "runtime/base/files.h"
 #include "runtime/base/runtime_error.h"
-#include "ship/backup_match.h"
-#include "ship/overlay_save.h"
+#include "ship/session/backup_match.h"
+#include "ship/session/overlay_save.h"
 
 namespace app {
 

@@ -6,8 +6,8 @@
 
 #include "app/command_line.h"
 #include "app/overlay_lookup.h"
-#include "ship/overlay_file.h"
-#include "ship/table_patch.h"
+#include "ship/format/overlay_file.h"
+#include "ship/mods/table_patch.h"
 
 // What --apply and --revert read before they change anything: the mod, the game's file whole,
 // and the file's backup, the base that mods are measured against.

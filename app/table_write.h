@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "ship/ship_table.h"
-#include "ship/table_patch.h"
+#include "ship/format/ship_table.h"
+#include "ship/mods/table_patch.h"
 
 // How --apply and --revert write the table and tell each change.
 namespace app {

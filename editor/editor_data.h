@@ -6,8 +6,8 @@
 
 #include "runtime/base/files.h"
 #include "runtime/forms/forms_runtime.h"
-#include "ship/overlay_save.h"
-#include "ship/ship_table.h"
+#include "ship/session/overlay_save.h"
+#include "ship/format/ship_table.h"
 
 namespace editor {
 

@@ -15,7 +15,7 @@
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
 #include "runtime/screen/colour_scheme.h"
-#include "ship/ship_table.h"
+#include "ship/format/ship_table.h"
 
 namespace editor {
 namespace {

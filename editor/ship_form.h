@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "runtime/forms/form_design.h"
-#include "ship/ship_table.h"
+#include "ship/format/ship_table.h"
 
 namespace editor {
 

@@ -13,10 +13,10 @@
 #include "runtime/base/runtime_error.h"
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
-#include "ship/backup_match.h"
-#include "ship/overlay_save.h"
-#include "ship/ship_table.h"
-#include "ship/table_fields.h"
+#include "ship/session/backup_match.h"
+#include "ship/session/overlay_save.h"
+#include "ship/format/ship_table.h"
+#include "ship/format/table_fields.h"
 
 namespace editor {
 namespace {

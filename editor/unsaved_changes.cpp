@@ -3,7 +3,7 @@
 #include "editor/editor_data.h"
 #include "editor/ship_form.h"
 #include "editor/weapons_form.h"
-#include "ship/flight_ovl.h"
+#include "ship/format/flight_ovl.h"
 
 namespace editor {
 

@@ -9,7 +9,7 @@
 #include "editor/editor_data.h"
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
-#include "ship/ship_table.h"
+#include "ship/format/ship_table.h"
 
 namespace editor {
 namespace {

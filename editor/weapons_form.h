@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runtime/forms/form_design.h"
-#include "ship/ship_table.h"
+#include "ship/format/ship_table.h"
 
 namespace rt {
 class Runtime;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "runtime/base/values.h"
-#include "ship/table_fields.h"
+#include "ship/format/table_fields.h"
 #include "tools/splitmix64.h"
 
 namespace tools {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "ship/flight_ovl.h"
-#include "ship/ship_table.h"
+#include "ship/format/flight_ovl.h"
+#include "ship/format/ship_table.h"
 
 // Synthetic FLIGHT.OVL files for tests and the demo. Everything in them is invented here.
 namespace tools {

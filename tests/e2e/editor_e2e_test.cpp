@@ -9,7 +9,7 @@
 
 #include "editor/ship_form.h"
 #include "editor/weapons_form.h"
-#include "ship/flight_ovl.h"
+#include "ship/format/flight_ovl.h"
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"
 #include "tests/support/form_geometry.h"

@@ -9,7 +9,7 @@
 #include "editor/weapons_form.h"
 #include "runtime/screen/geometry.h"
 #include "runtime/screen/screen.h"
-#include "ship/flight_ovl.h"
+#include "ship/format/flight_ovl.h"
 #include "tests/harness/pty_session.h"
 #include "tests/support/scratch_folder.h"
 

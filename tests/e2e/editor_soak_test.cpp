@@ -22,7 +22,7 @@
 #include "editor/design_rows.h"
 #include "editor/ship_form.h"
 #include "runtime/terminal/input_event.h"
-#include "ship/flight_ovl.h"
+#include "ship/format/flight_ovl.h"
 #include "tests/e2e/editor_in_pty.h"
 #include "tests/e2e/screen_snapshot.h"
 #include "tests/harness/key_bytes.h"

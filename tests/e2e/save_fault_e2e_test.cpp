@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "editor/ship_form.h"
-#include "ship/flight_ovl.h"
+#include "ship/format/flight_ovl.h"
 #include "tests/e2e/unprivileged.h"
 #include "tests/harness/pty_session.h"
 #include "tests/support/form_geometry.h"

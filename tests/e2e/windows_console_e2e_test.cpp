@@ -14,7 +14,7 @@
 #include <string>
 
 #include "editor/ship_form.h"
-#include "ship/flight_ovl.h"
+#include "ship/format/flight_ovl.h"
 #include "tests/e2e/console_window.h"
 #include "tests/support/form_geometry.h"
 #include "tests/support/scratch_folder.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "editor/ship_form.h"
-#include "ship/flight_ovl.h"
+#include "ship/format/flight_ovl.h"
 #include "tests/harness/pty_session.h"
 #include "tests/support/form_geometry.h"
 #include "tests/support/scratch_folder.h"

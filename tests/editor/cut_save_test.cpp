@@ -4,7 +4,7 @@
 #include <string>
 
 #include "runtime/base/files.h"
-#include "ship/save_journal.h"
+#include "ship/session/save_journal.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace editor::testing {

@@ -12,7 +12,7 @@
 #include "editor/ship_form.h"
 #include "editor/weapons_form.h"
 #include "runtime/terminal/memory/memory_terminal.h"
-#include "ship/flight_ovl.h"
+#include "ship/format/flight_ovl.h"
 #include "tests/support/file_compare.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"

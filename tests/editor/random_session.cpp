@@ -18,7 +18,7 @@
 #include "runtime/terminal/input_ended.h"
 #include "runtime/terminal/memory/memory_terminal.h"
 #include "runtime/terminal/tty/terminal_profile.h"
-#include "ship/ship_table.h"
+#include "ship/format/ship_table.h"
 #include "tests/editor/editor_model.h"
 #include "tests/editor/mirrored_terminal.h"
 #include "tests/support/form_geometry.h"

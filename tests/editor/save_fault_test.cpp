@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "ship/overlay_io.h"
+#include "ship/format/overlay_io.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/processes.h"
 

@@ -6,7 +6,7 @@
 
 #include "editor/design_rows.h"
 #include "runtime/screen/monochrome.h"
-#include "ship/overlay_save.h"
+#include "ship/session/overlay_save.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace editor::testing {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "runtime/base/utf8.h"
-#include "ship/table_csv.h"
-#include "ship/table_patch.h"
+#include "ship/mods/table_csv.h"
+#include "ship/mods/table_patch.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "ship/table_csv.h"
+#include "ship/mods/table_csv.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"

@@ -1,4 +1,4 @@
-#include "ship/backup_match.h"
+#include "ship/session/backup_match.h"
 
 #include <gtest/gtest.h>
 

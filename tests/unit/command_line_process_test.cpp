@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ship/flight_ovl.h"
-#include "ship/table_csv.h"
+#include "ship/format/flight_ovl.h"
+#include "ship/mods/table_csv.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"

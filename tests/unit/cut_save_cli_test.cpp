@@ -6,10 +6,10 @@
 #include <string>
 
 #include "runtime/base/files.h"
-#include "ship/overlay_io.h"
-#include "ship/save_journal.h"
-#include "ship/table_csv.h"
-#include "ship/table_fields.h"
+#include "ship/format/overlay_io.h"
+#include "ship/session/save_journal.h"
+#include "ship/mods/table_csv.h"
+#include "ship/format/table_fields.h"
 #include "tests/support/file_compare.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"

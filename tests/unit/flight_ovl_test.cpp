@@ -1,4 +1,4 @@
-#include "ship/flight_ovl.h"
+#include "ship/format/flight_ovl.h"
 
 #include <gtest/gtest.h>
 

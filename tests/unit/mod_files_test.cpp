@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ship/flight_ovl.h"
-#include "ship/overlay_file.h"
-#include "ship/table_csv.h"
-#include "ship/table_fields.h"
+#include "ship/format/flight_ovl.h"
+#include "ship/format/overlay_file.h"
+#include "ship/mods/table_csv.h"
+#include "ship/format/table_fields.h"
 #include "tests/support/file_compare.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"

@@ -1,4 +1,4 @@
-#include "ship/overlay_io.h"
+#include "ship/format/overlay_io.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ship/overlay_save.h"
+#include "ship/session/overlay_save.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runtime/base/files.h"
-#include "ship/table_fields.h"
+#include "ship/format/table_fields.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "ship/overlay_io.h"
+#include "ship/format/overlay_io.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
 

@@ -1,7 +1,7 @@
 // The rollback journal: a save cut at any of its writes is undone by the next start, and a
 // journal that is not whole, or not of this file, is never applied.
 
-#include "ship/save_journal.h"
+#include "ship/session/save_journal.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <functional>
 #include <string>
 
-#include "ship/overlay_recovery.h"
-#include "ship/overlay_save.h"
-#include "ship/table_fields.h"
+#include "ship/session/overlay_recovery.h"
+#include "ship/session/overlay_save.h"
+#include "ship/format/table_fields.h"
 #include "tests/support/file_compare.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"

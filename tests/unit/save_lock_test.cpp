@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "runtime/base/files.h"
-#include "ship/overlay_save.h"
-#include "ship/save_journal.h"
-#include "ship/table_csv.h"
-#include "ship/table_fields.h"
+#include "ship/session/overlay_save.h"
+#include "ship/session/save_journal.h"
+#include "ship/mods/table_csv.h"
+#include "ship/format/table_fields.h"
 #include "tests/support/file_compare.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"

@@ -1,4 +1,4 @@
-#include "ship/table_csv.h"
+#include "ship/mods/table_csv.h"
 
 #include <gtest/gtest.h>
 

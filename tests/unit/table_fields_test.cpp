@@ -1,4 +1,4 @@
-#include "ship/table_fields.h"
+#include "ship/format/table_fields.h"
 
 #include <gtest/gtest.h>
 

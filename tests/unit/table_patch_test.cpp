@@ -1,11 +1,11 @@
-#include "ship/table_patch.h"
+#include "ship/mods/table_patch.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ship/table_csv.h"
+#include "ship/mods/table_csv.h"
 #include "tools/sample_overlay.h"
 
 namespace {

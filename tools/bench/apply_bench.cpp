@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ship/table_csv.h"
-#include "ship/table_patch.h"
+#include "ship/mods/table_csv.h"
+#include "ship/mods/table_patch.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"

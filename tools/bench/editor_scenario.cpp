@@ -1,7 +1,7 @@
 #include "editor_scenario.h"
 
 #include "runtime/base/values.h"
-#include "ship/flight_ovl.h"
+#include "ship/format/flight_ovl.h"
 #include "tests/harness/key_bytes.h"
 #include "tools/sample_overlay.h"
 

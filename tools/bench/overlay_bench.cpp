@@ -3,8 +3,8 @@
 #include <string>
 
 #include "runtime/base/files.h"
-#include "ship/overlay_io.h"
-#include "ship/overlay_save.h"
+#include "ship/format/overlay_io.h"
+#include "ship/session/overlay_save.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
 

@@ -1,6 +1,6 @@
-#include "ship/csv_reader.h"
+#include "ship/mods/csv_reader.h"
 
-#include "ship/patch_text.h"
+#include "ship/mods/patch_text.h"
 
 namespace ship {
 

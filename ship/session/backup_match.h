@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "ship/ship_table.h"
+#include "ship/format/ship_table.h"
 
 // Whether a file beside the game file is a backup of it: a copy of the same file that can differ
 // only in what a save writes. A backup left from another release or another install is not one,

@@ -1,11 +1,11 @@
-#include "ship/patch_text.h"
+#include "ship/mods/patch_text.h"
 
 #include <cstdint>
 #include <optional>
 
 #include "runtime/base/cp437.h"
 #include "runtime/base/utf8.h"
-#include "ship/cell_text.h"
+#include "ship/mods/cell_text.h"
 
 namespace ship {
 

@@ -1,4 +1,4 @@
-#include "ship/table_patch.h"
+#include "ship/mods/table_patch.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <optional>
 #include <utility>
 
-#include "ship/cell_text.h"
-#include "ship/csv_reader.h"
-#include "ship/patch_text.h"
-#include "ship/table_csv.h"
+#include "ship/mods/cell_text.h"
+#include "ship/mods/csv_reader.h"
+#include "ship/mods/patch_text.h"
+#include "ship/mods/table_csv.h"
 
 namespace ship {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ship/ship_table.h"
+#include "ship/format/ship_table.h"
 
 // The columns of the ship table's CSV form, shared by what writes it and what reads it back.
 namespace ship {

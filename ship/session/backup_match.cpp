@@ -1,4 +1,4 @@
-#include "ship/backup_match.h"
+#include "ship/session/backup_match.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "runtime/base/files.h"
-#include "ship/overlay_file.h"
-#include "ship/overlay_io.h"
-#include "ship/table_fields.h"
+#include "ship/format/overlay_file.h"
+#include "ship/format/overlay_io.h"
+#include "ship/format/table_fields.h"
 
 namespace ship {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ship/ship_table.h"
-#include "ship/table_columns.h"
+#include "ship/format/ship_table.h"
+#include "ship/mods/table_columns.h"
 
 // Reading back the CSV form of the ship table (a whole dump, or a diff of a few cells) as
 // changes to a table, as spreadsheets and data tools save it (DecodePatch, ReadCsv; the

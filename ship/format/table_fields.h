@@ -8,8 +8,8 @@
 #include <type_traits>
 
 #include "runtime/base/values.h"
-#include "ship/flight_ovl.h"
-#include "ship/ship_table.h"
+#include "ship/format/flight_ovl.h"
+#include "ship/format/ship_table.h"
 
 // One walk over the fields of the ship table, and the one way their bytes stand in FLIGHT.OVL.
 // Loading, saving, the CSV output and the sample files all go through these.

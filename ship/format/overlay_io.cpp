@@ -1,9 +1,9 @@
-#include "ship/overlay_io.h"
+#include "ship/format/overlay_io.h"
 
 #include <cstddef>
 
 #include "runtime/base/values.h"
-#include "ship/table_fields.h"
+#include "ship/format/table_fields.h"
 
 namespace ship {
 

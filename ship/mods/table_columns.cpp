@@ -1,6 +1,6 @@
-#include "ship/table_columns.h"
+#include "ship/mods/table_columns.h"
 
-#include "ship/table_fields.h"
+#include "ship/format/table_fields.h"
 
 #include <algorithm>
 #include <type_traits>

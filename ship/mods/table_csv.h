@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "ship/ship_table.h"
+#include "ship/format/ship_table.h"
 
 // The ship table as comma-separated values, for reading and comparing outside the editor.
 namespace ship {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/base/files.h"
-#include "ship/ship_table.h"
+#include "ship/format/ship_table.h"
 
 // FLIGHT.OVL read whole, at once: its release, its table and how much of the table it holds.
 namespace ship {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "runtime/base/files.h"
-#include "ship/ship_table.h"
+#include "ship/format/ship_table.h"
 
 // The rollback journal of a save: what the save is about to overwrite, kept in a file beside the
 // game file until the save is whole, so that a save cut by a kill or a power cut is undone by

@@ -1,10 +1,10 @@
-#include "ship/overlay_file.h"
+#include "ship/format/overlay_file.h"
 
 #include <algorithm>
 
 #include "runtime/base/files.h"
 #include "runtime/base/runtime_error.h"
-#include "ship/overlay_io.h"
+#include "ship/format/overlay_io.h"
 
 namespace ship {
 

@@ -1,11 +1,11 @@
-#include "ship/save_journal.h"
+#include "ship/session/save_journal.h"
 
 #include <array>
 #include <cstddef>
 
 #include "runtime/base/runtime_error.h"
-#include "ship/flight_ovl.h"
-#include "ship/table_fields.h"
+#include "ship/format/flight_ovl.h"
+#include "ship/format/table_fields.h"
 
 namespace ship {
 

@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "runtime/base/values.h"
-#include "ship/flight_ovl.h"
+#include "ship/format/flight_ovl.h"
 
 // The ship table in memory: what the whole editor exists to change.
 namespace ship {

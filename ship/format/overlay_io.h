@@ -5,7 +5,7 @@
 
 #include "runtime/base/files.h"
 #include "runtime/base/runtime_error.h"
-#include "ship/ship_table.h"
+#include "ship/format/ship_table.h"
 
 // Recognising the release of an open FLIGHT.OVL, reading its ship table and writing it back.
 // Each function works on the file open under `number` in `files`, touches nothing else of the

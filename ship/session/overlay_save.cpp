@@ -1,12 +1,12 @@
-#include "ship/overlay_save.h"
+#include "ship/session/overlay_save.h"
 
 #include <filesystem>
 #include <vector>
 
 #include "runtime/base/signal_block.h"
-#include "ship/overlay_recovery.h"
-#include "ship/save_journal.h"
-#include "ship/table_fields.h"
+#include "ship/session/overlay_recovery.h"
+#include "ship/session/save_journal.h"
+#include "ship/format/table_fields.h"
 
 namespace ship {
 

@@ -1,4 +1,4 @@
-#include "ship/cell_text.h"
+#include "ship/mods/cell_text.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "ship/table_csv.h"
+#include "ship/mods/table_csv.h"
 
 #include <vector>
 
-#include "ship/table_columns.h"
+#include "ship/mods/table_columns.h"
 
 namespace ship {
 

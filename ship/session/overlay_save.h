@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "runtime/base/files.h"
-#include "ship/overlay_io.h"
-#include "ship/overlay_recovery.h"
-#include "ship/ship_table.h"
+#include "ship/format/overlay_io.h"
+#include "ship/session/overlay_recovery.h"
+#include "ship/format/ship_table.h"
 
 // The one way a ship table is saved into a game file, for every part of the program that saves.
 //

@@ -1,4 +1,4 @@
-#include "ship/overlay_recovery.h"
+#include "ship/session/overlay_recovery.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "runtime/base/runtime_error.h"
-#include "ship/overlay_io.h"
-#include "ship/save_journal.h"
+#include "ship/format/overlay_io.h"
+#include "ship/session/save_journal.h"
 
 namespace ship {
 
