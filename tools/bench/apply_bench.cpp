@@ -15,7 +15,7 @@ void BM_ReadWholeDumpAsPatch(benchmark::State& state) {
   const ship::ShipTable present = tools::SampleTable(1);
   const std::string csv = ship::TableToCsv(ship::Release::V1_0, tools::SampleTable(2));
   for (auto _ : state) {
-    const ship::Patch patch = ship::ReadPatch(csv, present);
+    ship::Patch patch = ship::ReadPatch(csv, present);
     benchmark::DoNotOptimize(patch);
   }
 }

@@ -11,6 +11,20 @@
 
 namespace {
 
+// What stopped a run early, or nothing. Google Benchmark 1.8 made an error one kind of skip (the
+// fields skipped and skip_message); 1.7 has error_occurred and error_message.
+template <typename Run>
+std::string Stopped(const Run& run) {
+  if constexpr (requires { run.skip_message; }) {
+    using Skipped = decltype(run.skipped);
+    if (run.skipped == Skipped::SkippedWithError) return "failed: " + run.skip_message;
+    if (run.skipped != Skipped::NotSkipped) return "skipped: " + run.skip_message;
+    return {};
+  } else {
+    return run.error_occurred ? "failed: " + run.error_message : std::string();
+  }
+}
+
 // Three significant digits in the unit that suits the size.
 std::string Scaled(double value, const char* const (&units)[4], double step) {
   int unit = 0;
@@ -45,8 +59,8 @@ class MarkdownReporter final : public benchmark::BenchmarkReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const std::string name = run.run_name.str();
-      if (run.error_occurred) {
-        std::printf("| %s | failed: %s | | |\n", name.c_str(), run.error_message.c_str());
+      if (const std::string stopped = Stopped(run); !stopped.empty()) {
+        std::printf("| %s | %s | | |\n", name.c_str(), stopped.c_str());
         continue;
       }
       const bool repeated = run.repetitions > 1;
