@@ -354,7 +354,7 @@ TEST_F(SaveTest, ABackupOfAnotherFileIsToldBeforeTheSave) {
        }},
       {"a byte outside the table changed",
        [](std::string bytes) {
-         bytes[100] = static_cast<char>(bytes[100] ^ 1);
+         bytes.at(100) = static_cast<char>(bytes.at(100) ^ 1);
          return bytes;
        },
        false,

@@ -176,7 +176,7 @@ TEST_F(ShipOverviewTest, OnlyABackupOfThisFileMarks) {
        "No marks: FLIGHT.OVL.orig is not a backup of this file."},
       {"a byte outside the table changed",
        [](std::string bytes) {
-         bytes[100] = static_cast<char>(bytes[100] ^ 1);
+         bytes.at(100) = static_cast<char>(bytes.at(100) ^ 1);
          return bytes;
        },
        "No marks: FLIGHT.OVL.orig is not a backup of this file."},
