@@ -94,13 +94,16 @@ TEST_F(ProbeTest, OtherTerminalsAndLocalesGetTheirForms) {
       {"LANG=C in xterm", {"LANG=C"}, "  ┌──┐ ┌──┐ ▒▒## o*^", 12, false, 9},
       {"a Latin-1 locale", {"LANG=de_DE.ISO-8859-1"}, "  ┌──┐ ┌──┐ ▒▒## o*^", 12, false, 9},
       {"LANG=C on the Linux console", {"TERM=linux", "LANG=C"}, "  ┌──┐ ┌──┐ ▒▒00 o*-", 4, true, 1},
-      {"LANG=C in screen", {"TERM=screen", "LANG=C"}, "  ┌──┐ ┌──┐ ▒▒00 o*-", 12, false, 9},
-      {"a terminal without line drawing",
+      // A multiplexer passes the block and the arrows to a terminal that may lack them.
+      {"LANG=C in screen", {"TERM=screen", "LANG=C"}, "  ┌──┐ ┌──┐ ▒▒## o*^", 12, false, 9},
+      {"LANG=C in tmux", {"TERM=tmux-256color", "LANG=C"}, "  ┌──┐ ┌──┐ ▒▒## o*^", 12, false, 9},
+      // No colours in its entry: the monochrome look, its bright colours bold.
+      {"a terminal without line drawing or colours",
        {"TERM=xterm-r5", "LANG=C"},
        "  +--+ +==+ :%## o*^",
-       12,
-       false,
-       9},
+       harness::kDefaultColour,
+       true,
+       harness::kDefaultColour},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

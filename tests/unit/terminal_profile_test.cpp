@@ -21,7 +21,8 @@ TEST(TerminalProfile, SixteenColoursWhereTheTerminalHasThem) {
       {"tmux-256color", ColourDepth::Sixteen},
       {"rxvt-unicode-256color", ColourDepth::Sixteen},  // by its entry
       {"linux", ColourDepth::Eight},
-      {"vt100", ColourDepth::Monochrome},  // its entry has no colours
+      {"vt100", ColourDepth::Monochrome},     // its entry has no colours
+      {"xterm-r5", ColourDepth::Monochrome},  // nor has this one, for all its name
       {"vt220", ColourDepth::Monochrome},
       {"no-such-terminal", ColourDepth::Eight},
       {"", ColourDepth::Eight},
@@ -78,8 +79,9 @@ TEST(TerminalProfile, LineDrawingOutsideUtf8WhereTheTerminalHasIt) {
   const Case cases[] = {
       {"xterm-256color", GlyphSet::LineDrawing, "\x1b(0", "\x1b(B", "", 'l', 0},
       {"linux", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b)0", 'l', '-'},
-      {"screen", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', '-'},
-      {"tmux-256color", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', '-'},
+      // A multiplexer's entry claims the arrows whatever the terminal outside it has.
+      {"screen", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', 0},
+      {"tmux-256color", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', 0},
       {"vt100", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', 0},
       // Its set shows code page 437 bytes and control characters, which go as ASCII instead.
       {"ansi", GlyphSet::LineDrawing, "\x1b[11m", "\x1b[10m", "", 0, 0},

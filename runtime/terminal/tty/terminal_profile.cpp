@@ -38,6 +38,16 @@ struct Capabilities {
 constexpr std::string_view kRepForm = "%p1%c\x1b[%p2%{1}%-%db";
 constexpr std::string_view kEchForm = "\x1b[%p1%dX";
 
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// A multiplexer's entry describes what the multiplexer takes, not what the terminal outside it
+// shows.
+bool Multiplexer(std::string_view term) {
+  return StartsWith(term, "screen") || StartsWith(term, "tmux");
+}
+
 std::optional<std::string> StringCapability(const char* name) {
   const char* value = tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return std::nullopt;
@@ -61,6 +71,9 @@ Capabilities ReadTerminfo(std::string_view term) {
   const std::optional<std::string> rmacs = StringCapability("rmacs");
   if (acsc && smacs && rmacs) {
     caps.line_drawing = LineDrawing::From(*acsc, *smacs, *rmacs);
+    // The arrows and the block beyond the VT100's set come out as plain letters ("-", "0") from
+    // an outer xterm, which lacks them.
+    if (Multiplexer(term)) caps.line_drawing->ForgetBeyondVt100();
     caps.enable_line_drawing = StringCapability("enacs").value_or("");
   }
   caps.repeat = StringCapability("rep") == kRepForm;
@@ -69,21 +82,16 @@ Capabilities ReadTerminfo(std::string_view term) {
   return caps;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 }  // namespace
 
 bool NamedSixteenColour(std::string_view term) {
-  return term == "xterm" || StartsWith(term, "xterm-") || StartsWith(term, "screen") ||
-         StartsWith(term, "tmux");
+  return term == "xterm" || StartsWith(term, "xterm-") || Multiplexer(term);
 }
 
 TerminalProfile ProfileFor(std::string_view term, bool utf8, ProfileOptions options) {
   const Capabilities caps = ReadTerminfo(term);
   TerminalProfile profile;
-  if (caps.colours >= 16 || NamedSixteenColour(term))
+  if (caps.colours >= 16 || (caps.colours >= 8 && NamedSixteenColour(term)))
     profile.render.depth = ColourDepth::Sixteen;
   else if (caps.colours >= 8)
     profile.render.depth = ColourDepth::Eight;

@@ -31,11 +31,11 @@ struct ProfileOptions {
 
 // The profile for the terminal type `term` (the TERM variable), reading its terminfo entry; an
 // unknown or missing type gets the xterm conventions that nearly every emulator follows. A type
-// whose entry has no colours (vt100) gets the monochrome look.
+// whose entry has no colours (vt100, xterm-r5) gets the monochrome look.
 TerminalProfile ProfileFor(std::string_view term, bool utf8, ProfileOptions options = {});
 
-// Whether plain xterm and its kin count as 16-colour terminals, whatever their entry says:
-// nearly every emulator that calls itself so shows 16.
+// Whether plain xterm and its kin count as 16-colour terminals where their entry gives 8: nearly
+// every emulator that calls itself so shows 16.
 bool NamedSixteenColour(std::string_view term);
 
 // Whether the terminal sent Alt as ESC before `setup`, from its answer to `query`; nothing for a
