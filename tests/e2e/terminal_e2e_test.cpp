@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "tests/e2e/terminal_restored.h"
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -114,6 +116,20 @@ TEST_F(ProbeTest, OtherTerminalsAndLocalesGetTheirForms) {
     EXPECT_EQ(light_red.bold, c.bright_bold);
     EXPECT_EQ(probe_->At(2 + 9 * 3, 3).bg, c.bright_bg);
   }
+}
+
+// terminfo would wait in open() for a writer to a FIFO under the terminal's name, with the
+// terminal still in cooked mode: such an entry counts as missing, and xterm's conventions hold.
+TEST_F(ProbeTest, AnEntryThatIsNoPlainFileIsPassedOver) {
+  const tests::ScratchFolder terminfo;
+  ASSERT_EQ(mkdir(terminfo.PathOf("x").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(terminfo.PathOf("x/xterm-256color").c_str(), 0644), 0);
+  Start({"TERMINFO=" + terminfo.path(), "LANG=C"});
+  const PtySession::LineModes modes = probe_->Modes();
+  EXPECT_FALSE(modes.canonical || modes.echo) << "not in raw mode";
+  // As for a missing entry: ASCII frames, and xterm's 16 colours.
+  EXPECT_EQ(Trimmed(probe_->RowText(5)), "  +--+ +==+ :%## o*^");
+  EXPECT_EQ(probe_->At(2 + 12 * 3, 2).fg, 12);
 }
 
 // NO_COLOR set to anything takes the colours away, for reverse video, bold and underline; set to

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "runtime/terminal/tty/terminfo_entry.h"
 #include "runtime/terminal/vt/escape_sequences.h"
 #include "runtime/terminal/vt/line_drawing.h"
 
@@ -56,7 +59,10 @@ std::optional<std::string> StringCapability(const char* name) {
 
 Capabilities ReadTerminfo(std::string_view term) {
   Capabilities caps;
-  if (term.empty()) return caps;
+  // terminfo would block in reading a FIFO under the terminal's name: such an entry is missing.
+  const std::vector<std::string> folders =
+      TerminfoFolders({std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")});
+  if (!EntryIsPlainFile(term, folders)) return caps;
   const std::string name(term);
   int error = 0;
   if (setupterm(name.c_str(), -1, &error) != 0) return caps;  // 0 is OK
