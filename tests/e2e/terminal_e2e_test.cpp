@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +133,46 @@ TEST_F(ProbeTest, AnEntryThatIsNoPlainFileIsPassedOver) {
   // As for a missing entry: ASCII frames, and xterm's 16 colours.
   EXPECT_EQ(Trimmed(probe_->RowText(5)), "  +--+ +==+ :%## o*^");
   EXPECT_EQ(probe_->At(2 + 12 * 3, 2).fg, 12);
+}
+
+// The program of that name on PATH, or nothing.
+std::string OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + '/' + name;
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// GNU screen before 5.0 keeps a lone Esc until the next key comes while the mouse is reported,
+// in every mode of the mouse: asked its version, it is left the mouse, and Esc comes alone.
+TEST_F(ProbeTest, InGnuScreenEscComesAloneForTheMouseIsLeftToIt) {
+  const std::string screen = OnPath("screen");
+  if (screen.empty()) GTEST_SKIP() << "GNU screen is not installed";
+  const tests::ScratchFolder sockets;  // screen's own, never the user's sessions
+  ASSERT_EQ(chmod(sockets.path().c_str(), 0700), 0);
+  // Screen's server outlives the client that the harness ends; it is told to quit, pass or fail.
+  struct QuitAtEnd {
+    std::string command;
+    ~QuitAtEnd() { EXPECT_EQ(std::system(command.c_str()), 0) << command; }
+  } quit{"SCREENDIR='" + sockets.path() + "' '" + screen + "' -X quit"};
+  probe_.emplace(harness::SpawnOptions{
+      .argv = {screen, "-q", "-c", "/dev/null", TERMINAL_PROBE},
+      .env = {"SCREENDIR=" + sockets.path(), "SYSSCREENRC=/dev/null", "STY", "TERM=xterm"}});
+  probe_->WaitForRow(kStatusRow, "Ready");
+  // Screen passes the mouse modes on to the terminal outside it: on at first, then off.
+  probe_->WaitFor(
+      [&](const VtScreen&) {
+        const std::string& out = probe_->Output();
+        const std::size_t on = out.find("\x1b[?1002h");
+        return on != std::string::npos && out.find("\x1b[?1002l", on) != std::string::npos;
+      },
+      "the mouse reported, then left to screen");
+  EXPECT_FALSE(probe_->Screen().MouseReporting());
+  ExpectEvent("\x1b", "Key Esc");
+  ExpectEvent("a", "Key Char U+0061");
 }
 
 // NO_COLOR set to anything takes the colours away, for reverse video, bold and underline; set to

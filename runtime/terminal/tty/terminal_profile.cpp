@@ -115,10 +115,12 @@ TerminalProfile ProfileFor(std::string_view term, bool utf8, ProfileOptions opti
   profile.render.erase = caps.erase;
   profile.render.hide_cursor = caps.hide_cursor;
   profile.render.show_cursor = caps.show_cursor;
-  profile.query = std::string(esc::kAskAltSendsEscape);
-  const std::string_view mouse_on = options.mouse ? esc::kMouseOn : "";
-  const std::string_view mouse_off = options.mouse ? esc::kMouseOff : "";
-  profile.setup = caps.enter_alternate + std::string(mouse_on) + std::string(esc::kPasteOn) +
+  profile.query = std::string(esc::kAskAltSendsEscape) + std::string(esc::kAskVersion);
+  if (options.mouse) {
+    profile.mouse_on = esc::kMouseOn;
+    profile.mouse_off = esc::kMouseOff;
+  }
+  profile.setup = caps.enter_alternate + std::string(esc::kPasteOn) +
                   std::string(esc::kAltSendsEscapeOn) +
                   (line_drawing ? caps.enable_line_drawing : std::string());
   // A frame cut short by a signal may leave synchronized output on, or the line-drawing set; the
@@ -126,7 +128,7 @@ TerminalProfile ProfileFor(std::string_view term, bool utf8, ProfileOptions opti
   const std::string reset =
       std::string(esc::kEndSynchronized) +
       (line_drawing ? caps.line_drawing->leave : std::string()) + std::string(esc::kPasteOff) +
-      std::string(mouse_off) + std::string(esc::kAttributesOff) + caps.show_cursor +
+      profile.mouse_off + std::string(esc::kAttributesOff) + caps.show_cursor +
       (caps.leave_alternate.empty() ? std::string(esc::kHomeAndClear) : caps.leave_alternate);
   profile.reset = reset + std::string(esc::kAltSendsEscapeOff);
   profile.reset_alt_sent_escape = reset + std::string(esc::kAltSendsEscapeOn);
@@ -137,6 +139,12 @@ std::optional<bool> AltSentEscape(const ModeReport& report) {
   if (report.mode != esc::kAltSendsEscapeMode) return std::nullopt;
   // DECRPM: 1 set, 2 reset, 3 set for good, 4 reset for good, 0 not known (so off).
   return report.state == 1 || report.state == 3;
+}
+
+bool HoldsEscapeFromTheMouse(const VersionReport& report) {
+  // Screen waits for the rest of a mouse report after an ESC; from 5.0 only as long as maptimeout.
+  constexpr int kScreenPassingEscape = 50000;
+  return report.type == esc::kScreenType && report.version < kScreenPassingEscape;
 }
 
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
