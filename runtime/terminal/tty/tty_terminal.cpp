@@ -54,11 +54,6 @@ int MakeWakePipe(int (&ends)[2]) {
 #endif
 }
 
-bool NoColourWanted() {
-  const char* no_color = std::getenv("NO_COLOR");
-  return no_color != nullptr && *no_color != '\0';
-}
-
 }  // namespace
 
 std::string TtyTerminal::NoTerminal(std::string_view program_title) {
@@ -78,8 +73,9 @@ TtyTerminal::TtyTerminal(std::string program_title, DriverOptions options)
     const bool utf8 =
         LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     const char* term = std::getenv("TERM");
-    profile_ = ProfileFor(term != nullptr ? term : "", utf8,
-                          {.colour = !NoColourWanted(), .mouse = options.mouse});
+    profile_ =
+        ProfileFor(term != nullptr ? term : "", utf8,
+                   {.colour = DriverCore::options().colour, .mouse = DriverCore::options().mouse});
     UseRenderer(profile_.render);
     decoder_ = InputDecoder({.esc_delay_ms = EscDelayFrom(std::getenv("ESCDELAY")), .utf8 = utf8});
     int wake[2];
