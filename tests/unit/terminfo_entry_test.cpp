@@ -24,7 +24,7 @@ TEST(TerminfoFolders, InTheOrderTerminfoSearchesThem) {
 
 // Only a plain file may be read: terminfo's open() of a FIFO waits for a writer that never
 // comes, before the terminal is even taken.
-TEST(TerminfoEntry, OnlyAPlainFileIsReadAndTheFirstOneStandingCounts) {
+TEST(TerminfoEntry, NothingButAPlainFileIsReadAndTheFirstOneStandingCounts) {
   using Make = std::function<void(const tests::ScratchFolder&)>;
   const auto folder = [](const tests::ScratchFolder& scratch, const std::string& name) {
     ASSERT_EQ(mkdir(scratch.PathOf(name).c_str(), 0755), 0) << name;
@@ -52,7 +52,7 @@ TEST(TerminfoEntry, OnlyAPlainFileIsReadAndTheFirstOneStandingCounts) {
     const char* name;
     Make first;   // the first folder searched
     Make second;  // the next
-    bool plain;
+    bool safe;
   } cases[] = {
       {"a plain file", file("x"), nothing, true},
       {"in the hexadecimal layout", file("78"), nothing, true},
@@ -66,7 +66,7 @@ TEST(TerminfoEntry, OnlyAPlainFileIsReadAndTheFirstOneStandingCounts) {
          folder(s, "x/xterm-test");
        },
        nothing, false},
-      {"nothing anywhere", nothing, nothing, false},
+      {"nothing here: terminfo may know other folders", nothing, nothing, true},
       {"nothing first, then a plain file", nothing, file("x"), true},
       {"a FIFO first, then a plain file", fifo("x"), file("x"), false},
   };
@@ -79,15 +79,15 @@ TEST(TerminfoEntry, OnlyAPlainFileIsReadAndTheFirstOneStandingCounts) {
     ASSERT_EQ(mkfifo(first.PathOf("x-fifo").c_str(), 0644), 0);
     c.first(first);
     c.second(second);
-    EXPECT_EQ(EntryIsPlainFile("xterm-test", {first.path(), second.path()}), c.plain);
+    EXPECT_EQ(EntryIsSafeToRead("xterm-test", {first.path(), second.path()}), c.safe);
   }
 }
 
-TEST(TerminfoEntry, ANameThatCannotBeAnEntrysIsNone) {
+TEST(TerminfoEntry, ANameThatCannotBeAnEntrysIsNotLookedFor) {
   const tests::ScratchFolder scratch;
   scratch.Write("entry", "entry");
   for (const char* term : {"", ".", "..", "../entry", "x/../../entry"}) {
-    EXPECT_FALSE(EntryIsPlainFile(term, {scratch.path()})) << "TERM=" << term;
+    EXPECT_FALSE(EntryIsSafeToRead(term, {scratch.path()})) << "TERM=" << term;
   }
 }
 

@@ -62,7 +62,7 @@ Capabilities ReadTerminfo(std::string_view term) {
   // terminfo would block in reading a FIFO under the terminal's name: such an entry is missing.
   const std::vector<std::string> folders =
       TerminfoFolders({std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")});
-  if (!EntryIsPlainFile(term, folders)) return caps;
+  if (!EntryIsSafeToRead(term, folders)) return caps;
   const std::string name(term);
   int error = 0;
   if (setupterm(name.c_str(), -1, &error) != 0) return caps;  // 0 is OK

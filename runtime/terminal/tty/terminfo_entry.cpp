@@ -55,7 +55,7 @@ std::vector<std::string> TerminfoFolders(const TerminfoVariables& variables) {
   return folders;
 }
 
-bool EntryIsPlainFile(std::string_view term, const std::vector<std::string>& folders) {
+bool EntryIsSafeToRead(std::string_view term, const std::vector<std::string>& folders) {
   if (term.empty() || term == "." || term == ".." || term.find('/') != std::string_view::npos)
     return false;
   const auto first = static_cast<unsigned char>(term.front());
@@ -67,7 +67,7 @@ bool EntryIsPlainFile(std::string_view term, const std::vector<std::string>& fol
       if (standing != Standing::Nothing) return standing == Standing::PlainFile;
     }
   }
-  return false;
+  return true;
 }
 
 }  // namespace rt

@@ -18,9 +18,10 @@ struct TerminfoVariables {
 // /lib/terminfo and /usr/share/terminfo.
 std::vector<std::string> TerminfoFolders(const TerminfoVariables& variables);
 
-// Whether the first file that stands in `folders` under the name `term` (as x/xterm, or
-// 78/xterm) is a plain file, which terminfo may read without blocking. A FIFO, a device or a
-// folder under that name, no such file, or a name that cannot be an entry's, is not.
-bool EntryIsPlainFile(std::string_view term, const std::vector<std::string>& folders);
+// Whether terminfo may be left to look for the entry of `term`: not where the first thing that
+// stands in `folders` under that name (as x/xterm, or 78/xterm) is no plain file (a FIFO, a
+// device, a folder), whose reading could wait for ever, nor for a name that cannot be an entry's.
+// Where nothing stands under the name, terminfo may know folders of its own beyond these.
+bool EntryIsSafeToRead(std::string_view term, const std::vector<std::string>& folders);
 
 }  // namespace rt
