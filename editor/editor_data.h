@@ -6,8 +6,8 @@
 
 #include "runtime/base/files.h"
 #include "runtime/forms/forms_runtime.h"
-#include "ship/session/overlay_save.h"
 #include "ship/format/ship_table.h"
+#include "ship/session/overlay_save.h"
 
 namespace editor {
 
@@ -39,11 +39,12 @@ inline EditorData& Data(rt::Runtime& runtime) {
   return runtime.ProgramData<EditorData>();
 }
 
-// The got-focus procedure of a text box: selects its text from the caret on, so that with the
-// caret at the start typing replaces the whole text.
+// The got-focus procedure of a text box: selects its whole text, wherever a click left the caret
+// before, so that typing replaces it. A click that gives the focus places the caret after this.
 template <const rt::FormDesign& form, int place>
 void SelectTextOnFocus(rt::Runtime& runtime) {
   const auto length = runtime.GetProperty(form, place, rt::TextProperty::Text).size();
+  runtime.SetProperty(form, place, rt::NumberProperty::SelStart, 0);
   runtime.SetProperty(form, place, rt::NumberProperty::SelLength, static_cast<int>(length));
 }
 
