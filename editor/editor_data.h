@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,12 @@ struct EditorData {
   // empty after a save that failed part-way, when nobody knows.
   std::optional<ship::ShipTable> on_disk;
   ship::SaveOptions save_options;
+  // The file as last loaded, saved or reloaded, to tell the user when it has changed since
+  // (disk_changes.h); no more than one look in each interval.
+  std::optional<rt::FileStamp> known_stamp;
+  bool changed_on_disk = false;
+  std::chrono::steady_clock::time_point last_disk_look;
+  std::chrono::milliseconds disk_look_interval{1000};
   std::array<std::string, kShipBoxCount> shown_ship_texts;
   std::array<std::string, kSlotBoxCount> shown_slot_texts;
 };

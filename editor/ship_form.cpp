@@ -170,6 +170,24 @@ void DisplayShip(rt::Runtime& runtime) {
   }
 }
 
+// The boxes the user has not edited whose field differs from `before` show the current ship's
+// record anew; an edited box keeps what was typed, and the others what they show.
+void ShowChangedFields(rt::Runtime& runtime, const ship::ShipRecord& before) {
+  EditorData& data = Data(runtime);
+  const ship::ShipRecord& record = data.ship.table.records[data.current_ship];
+  for (int i = 0; i < kShipBoxCount; ++i) {
+    const ShipBox& box = kShipBoxes[i];
+    const auto text_of = [&](const ship::ShipRecord& of) {
+      return ship::VisitField(of, box.field, [](const auto& member) { return FieldText(member); });
+    };
+    const std::string shows = text_of(record);
+    if (shows == text_of(before) || BoxText(runtime, box.place) != data.shown_ship_texts[i])
+      continue;
+    data.shown_ship_texts[i] = shows;
+    SetBoxText(runtime, box.place, shows);
+  }
+}
+
 // The list holds the ships in the order of the table, so that an item's index is its ship.
 void FillShipList(rt::Runtime& runtime) {
   for (int i = 0; i < ship::flight_ovl::kShips; ++i)
@@ -263,6 +281,17 @@ ship::ShipRecord CommittedShip(rt::Runtime& runtime) {
   if (runtime.IsLoaded(kShipForm))
     CommitEditedBoxes(runtime, record, [](int, const std::string&, const std::string&) {});
   return record;
+}
+
+void ShowHeldShip(rt::Runtime& runtime, const ship::ShipRecord& before) {
+  if (runtime.IsLoaded(kShipForm)) ShowChangedFields(runtime, before);
+}
+
+void ReloadChanges(rt::Runtime& runtime) {
+  // The merge sees every edit.
+  CommitShip(runtime);
+  CommitShownSlot(runtime);
+  ReloadGameFile(runtime);
 }
 
 void AskExit(rt::Runtime& runtime) {
