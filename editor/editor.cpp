@@ -20,7 +20,9 @@ namespace {
 // The key-hint line's right end says whether there is anything to save, and whether the file
 // changed on disk since it was loaded or saved.
 void ShowUnsavedChanges(rt::Runtime& runtime) {
-  std::string status = HasUnsavedChanges(runtime) ? "Modified" : "";
+  const bool unsaved = HasUnsavedChanges(runtime);
+  runtime.SetUnsavedEdits(unsaved);
+  std::string status = unsaved ? "Modified" : "";
   if (ChangedOnDisk(Data(runtime)))
     status += status.empty() ? "Changed on disk" : "  Changed on disk";
   runtime.SetStatusText(status);
