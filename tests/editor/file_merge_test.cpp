@@ -308,3 +308,33 @@ TEST_F(FileMergeTest, ReloadAsksAboutAFieldBothChanged) {
 
 }  // namespace
 }  // namespace editor::testing
+
+namespace editor::testing {
+namespace {
+
+// On a terminal wide enough, the hint line offers F5 after F2; a click on it reloads.
+TEST_F(FileMergeTest, TheHintLineOffersReload) {
+  term.Resize(100, rt::kScreenRows);
+  Script({[&] { term.Key(rt::Key::Enter); },
+          [&] {
+            folder().Write("FLIGHT.OVL", WithValue(original(), 0, ShipField::Hull, 999));
+            term.Key(rt::Key::Tab);
+          },
+          [&] {
+            const std::string line = term.RowText(rt::kScreenRows - 1);
+            const std::size_t at = line.find("F2 Ships  F5 Reload");
+            ASSERT_NE(at, std::string::npos) << line;
+            EXPECT_NE(line.find("Changed on disk"), std::string::npos) << line;
+            term.Click(static_cast<int>(at + 12), rt::kScreenRows - 1);
+          },
+          [&] {
+            EXPECT_TRUE(
+                Shows("ship 0 (Tolvek) Hull: " + std::to_string(Record(0).Hull) + " -> 999"));
+            term.Key(rt::Key::Enter);
+          },
+          [&] { EXPECT_EQ(Text(kShipForm, "tbHull"), " 999"); }});
+  Run();
+}
+
+}  // namespace
+}  // namespace editor::testing
