@@ -306,12 +306,6 @@ TEST_F(FileMergeTest, ReloadAsksAboutAFieldBothChanged) {
   Run();
 }
 
-}  // namespace
-}  // namespace editor::testing
-
-namespace editor::testing {
-namespace {
-
 // On a terminal wide enough, the hint line offers F5 after F2; a click on it reloads.
 TEST_F(FileMergeTest, TheHintLineOffersReload) {
   term.Resize(100, rt::kScreenRows);
