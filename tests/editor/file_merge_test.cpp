@@ -181,58 +181,80 @@ TEST_F(FileMergeTest, AChangeWhileTheQuestionStandsIsMergedToo) {
 }
 
 // Two editors on one file, each editing its own field, both saving, in either order: the file
-// holds both edits, and each editor shows them after its save, or after F5.
+// holds both edits, and the editor that saves second shows the other's after its save, or after
+// its F5 before it. The editor that saves first runs whole while the other waits, its own edit
+// typed and not yet saved.
 TEST_F(FileMergeTest, TwoEditorsSavingInEitherOrderKeepBothEdits) {
-  for (const bool first_saves_first : {true, false}) {
-    SCOPED_TRACE(first_saves_first ? "the first saves first" : "the second saves first");
-    WriteSample();
-    EditorOnMemory one(folder().PathOf("FLIGHT.OVL"));
-    EditorOnMemory two(folder().PathOf("FLIGHT.OVL"));
-    const auto edit_and_save = [&](EditorOnMemory& run, std::string_view box, std::string_view text,
-                                   bool end) {
-      rt::MemoryTerminal& t = run.terminal;
-      t.AtIdle([&t] { t.Key(rt::Key::Enter); });
-      t.AtIdle([&run, box, text] {
-        run.Type(box, text);
-        run.SaveChanges();
+  struct Edit {
+    std::string_view box;
+    std::string_view typed;
+    std::string_view shown;  // in the box of the other editor, which shows it from the table
+  };
+  const Edit kShortName{"tbShortName", "AAA", "AAA"};
+  const Edit kHull{"tbHull", "4321", " 4321"};
+  for (const bool short_name_first : {true, false}) {
+    for (const bool reload_first : {false, true}) {
+      SCOPED_TRACE(std::string(short_name_first ? "the short name" : "the hull") +
+                   " saved first; " + (reload_first ? "F5, then the save" : "the save merges"));
+      WriteSample();
+      const Edit& early_edit = short_name_first ? kShortName : kHull;
+      const Edit& late_edit = short_name_first ? kHull : kShortName;
+      EditorOnMemory early(folder().PathOf("FLIGHT.OVL"));
+      EditorOnMemory late(folder().PathOf("FLIGHT.OVL"));
+      const auto box_text = [](EditorOnMemory& run, std::string_view box) {
+        return run.editor.runtime().GetPropertyByName(kShipForm, box, rt::TextProperty::Text);
+      };
+      early.terminal.AtIdle([&] { early.terminal.Key(rt::Key::Enter); });
+      early.terminal.AtIdle([&] {
+        early.Type(early_edit.box, early_edit.typed);
+        early.SaveChanges();
       });
-      t.AtIdle([&t] { t.Char('y'); });
-      if (end) t.AtIdle([&run] { run.editor.runtime().EndProgram(); });
-    };
-    EditorOnMemory& early = first_saves_first ? one : two;
-    EditorOnMemory& late = first_saves_first ? two : one;
-    // The early editor loads, then the late one loads, the early one saves and ends, and the
-    // late one saves over the change: merged, Yes.
-    edit_and_save(early, "tbShortName", "AAA", true);
-    late.terminal.AtIdle([&] { late.terminal.Key(rt::Key::Enter); });
-    late.terminal.AtIdle([&] {
-      late.Type("tbHull", "4321");
-      early.editor.Run();
+      early.terminal.AtIdle([&] { early.terminal.Char('y'); });
+      early.terminal.AtIdle([&] {
+        EXPECT_FALSE(early.Shows("changed by another program"));
+        early.editor.runtime().EndProgram();
+      });
+
+      rt::MemoryTerminal& t = late.terminal;
+      t.AtIdle([&] { t.Key(rt::Key::Enter); });
+      t.AtIdle([&] {
+        late.Type(late_edit.box, late_edit.typed);
+        early.editor.Run();
+        if (reload_first) {
+          t.Key(rt::Key::F5);
+        } else {
+          late.SaveChanges();
+        }
+      });
+      if (reload_first) {
+        t.AtIdle([&] {
+          EXPECT_TRUE(late.Shows("since it was loaded or saved: 1 field"));
+          t.Key(rt::Key::Enter);
+        });
+        t.AtIdle([&] {
+          EXPECT_EQ(box_text(late, early_edit.box), early_edit.shown);
+          EXPECT_EQ(box_text(late, late_edit.box), late_edit.typed) << "the edit stays";
+          late.SaveChanges();
+        });
+        t.AtIdle([&] { t.Char('y'); });
+      } else {
+        t.AtIdle([&] { t.Char('y'); });
+        t.AtIdle([&] {
+          EXPECT_TRUE(late.Shows("since it was loaded or saved: 1 field"));
+          t.Char('y');
+        });
+      }
+      t.AtIdle([&] {
+        EXPECT_FALSE(late.Shows("Save Changes...")) << "saved";
+        EXPECT_EQ(box_text(late, early_edit.box), early_edit.shown);
+        EXPECT_EQ(box_text(late, late_edit.box), late_edit.typed) << "a commit keeps what it can";
+        EXPECT_FALSE(late.editor.HasUnsavedChanges());
+        late.editor.runtime().EndProgram();
+      });
+      late.editor.Run();
       EXPECT_EQ(FileText(0, ShipField::ShortName, 3), "AAA");
-      late.terminal.Key(rt::Key::F5);
-    });
-    late.terminal.AtIdle([&] {
-      EXPECT_TRUE(late.Shows("ship 0 (Tolvek) ShortName: KES -> AAA"));
-      late.terminal.Key(rt::Key::Enter);
-    });
-    late.terminal.AtIdle([&] {
-      EXPECT_EQ(
-          late.editor.runtime().GetPropertyByName(kShipForm, "tbShortName", rt::TextProperty::Text),
-          "AAA");
-      EXPECT_EQ(
-          late.editor.runtime().GetPropertyByName(kShipForm, "tbHull", rt::TextProperty::Text),
-          "4321")
-          << "the edit stays";
-      late.SaveChanges();
-    });
-    late.terminal.AtIdle([&] { late.terminal.Char('y'); });
-    late.terminal.AtIdle([&] {
-      EXPECT_FALSE(late.Shows("changed by another program")) << "F5 took the change already";
-      late.editor.runtime().EndProgram();
-    });
-    late.editor.Run();
-    EXPECT_EQ(FileText(0, ShipField::ShortName, 3), "AAA");
-    EXPECT_EQ(FileValue(0, ShipField::Hull), 4321);
+      EXPECT_EQ(FileValue(0, ShipField::Hull), 4321);
+    }
   }
 }
 
