@@ -17,8 +17,6 @@ namespace {
 
 // The fields a box names one by one; the rest it counts. The boxes fit the rows of the forms.
 constexpr std::size_t kFieldsListed = 3;
-constexpr std::string_view kSaveTitle = "Save Changes...";
-constexpr std::string_view kReloadTitle = "Reload...";
 // Where both changed, the box asks which side wins; Cancel, its default, does nothing.
 constexpr int kConflictBox = rt::kMbYesNoCancel + rt::kMbDefaultButton3;
 
@@ -74,6 +72,8 @@ std::optional<ship::ShipTable> AskMerge(rt::Runtime& runtime, const ship::ShipTa
                                         const ship::ShipTable& theirs, const ship::ShipTable& yours,
                                         MergeFor use) {
   const ship::TableMerge merge = ship::MergeTables(base, theirs, yours);
+  // The file holds what it held, its changes undone since: nothing to ask.
+  if (merge.their_changes.empty()) return yours;
   if (!merge.conflicts.empty()) {
     const std::optional<bool> theirs_first = AskTheirsInConflicts(runtime, merge, use);
     if (!theirs_first) return std::nullopt;

@@ -13,7 +13,8 @@ enum class MergeFor { Save, Reload };
 
 // Merges the file's table as it is now (theirs) and yours, both made from base, asking the user
 // where it must: a save whether to write the merge, and either which side wins the fields both
-// changed. The table to write or to hold; nothing when the user chose to do nothing.
+// changed. The table to write or to hold; nothing when the user chose to do nothing. Where the
+// file's fields are those of base, yours, without a question.
 std::optional<ship::ShipTable> AskMerge(rt::Runtime& runtime, const ship::ShipTable& base,
                                         const ship::ShipTable& theirs, const ship::ShipTable& yours,
                                         MergeFor use);

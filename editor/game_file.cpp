@@ -24,9 +24,7 @@ namespace {
 
 constexpr std::string_view kCr = "\r";
 constexpr std::string_view kVersionTitle = "Version Info...";
-constexpr std::string_view kSaveTitle = "Save Changes...";
 constexpr std::string_view kCutSaveTitle = "Interrupted Save...";
-constexpr std::string_view kReloadTitle = "Reload...";
 
 // The version box: the release found, or an empty box when none is.
 void TellRelease(rt::Runtime& runtime, const std::optional<ship::Release>& release) {
