@@ -105,7 +105,7 @@ TEST(ModFiles, ADiffAppliedToBeforeMakesItsTableAfterOnceAndForAll) {
 
       const tests::ProgramRun same = Editor(folder, {"--diff", "BEFORE.OVL", "AFTER.OVL"});
       EXPECT_EQ(same.exit_code, 0) << same.out;
-      EXPECT_EQ(same.out, diff.out.substr(0, diff.out.find('\n') + 1)) << "the header alone";
+      EXPECT_EQ(same.out, "Release,Ship,ListText\n") << "the columns that name a row alone";
 
       const tests::ProgramRun again = Editor(folder, {"--apply", "mod.csv", "BEFORE.OVL"});
       EXPECT_EQ(again.exit_code, 0) << again.err;
