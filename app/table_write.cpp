@@ -7,8 +7,8 @@
 #include "app/modes.h"
 #include "app/output.h"
 #include "runtime/base/files.h"
-#include "ship/session/overlay_save.h"
 #include "ship/mods/table_columns.h"
+#include "ship/session/overlay_save.h"
 
 namespace app {
 

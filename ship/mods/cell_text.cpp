@@ -151,9 +151,11 @@ std::optional<Decimals> ReadDecimals(std::string_view text, bool decimal_comma) 
   text = Trimmed(text);
   const std::size_t whole = DigitsFrom(text, 0);
   std::size_t fraction = 0;
-  const bool point = whole < text.size() && (text[whole] == '.' || (decimal_comma && text[whole] == ','));
+  const bool point =
+      whole < text.size() && (text[whole] == '.' || (decimal_comma && text[whole] == ','));
   if (point) fraction = DigitsFrom(text, whole + 1);
-  if (whole + fraction == 0 || whole + fraction + (point ? 1 : 0) != text.size()) return std::nullopt;
+  if (whole + fraction == 0 || whole + fraction + (point ? 1 : 0) != text.size())
+    return std::nullopt;
   std::string_view fraction_digits = text.substr(text.size() - fraction);
   while (fraction_digits.ends_with('0')) fraction_digits.remove_suffix(1);
   std::string_view whole_digits = text.substr(0, whole);

@@ -19,8 +19,8 @@ void CsvReader::SkipLine() {
 }
 
 void CsvReader::Fail(CsvRecord& record, std::string message) {
-  record.problem = CsvProblem{record.line, static_cast<int>(record.cell_count) + 1,
-                              std::move(message)};
+  record.problem =
+      CsvProblem{record.line, static_cast<int>(record.cell_count) + 1, std::move(message)};
   SkipLine();
 }
 
@@ -69,9 +69,8 @@ bool CsvReader::ReadQuoted(CsvRecord& record, std::string& cell) {
   ++at_;
   for (;;) {
     if (at_ >= text_.size()) {
-      record.problem =
-          CsvProblem{record.line, static_cast<int>(record.cell_count) + 1,
-                     "a quote that is never closed"};
+      record.problem = CsvProblem{record.line, static_cast<int>(record.cell_count) + 1,
+                                  "a quote that is never closed"};
       return false;
     }
     if (const std::size_t end = LineEndAt(text_, at_); end != 0) {

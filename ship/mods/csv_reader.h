@@ -19,11 +19,11 @@ struct CsvProblem {
 };
 
 struct CsvRecord {
-  int line = 0;  // from 1
+  int line = 0;                    // from 1
   std::vector<std::string> cells;  // the first cells, as many as the reader keeps
   std::vector<bool> quoted;        // by kept cell: whether it stood in quotes
   std::size_t cell_count = 0;      // every cell of the record, the ones not kept too
-  std::string_view source;  // the record's text, within the text read, its line end left out
+  std::string_view source;         // the record's text, within the text read, its line end left out
   // What stops the record being read; its cells are then not all there.
   std::optional<CsvProblem> problem;
 };

@@ -75,7 +75,8 @@ bool LooksRounded(const NumberCell& number, std::int64_t present) {
 // Separators and quotes of other conventions than CSV's, in a header that shows them: one
 // problem for the file, not one for each of its cells.
 std::optional<std::string> OtherConvention(std::string_view header, std::string_view separators) {
-  constexpr const char* kSeparate = "; save the file with commas, semicolons or tabs between the cells";
+  constexpr const char* kSeparate =
+      "; save the file with commas, semicolons or tabs between the cells";
   if (separators.empty() && header.find('|') != std::string_view::npos) {
     return std::string("the header's names are separated by \"|\", which CSV does not use") +
            kSeparate + " (sqlite3: .mode csv)";
@@ -93,8 +94,9 @@ std::optional<std::string> OtherConvention(std::string_view header, std::string_
     return name.size() >= 2 && name.front() == '\'' && name.back() == '\'';
   };
   if (std::any_of(names.begin(), names.end(), apostrophes)) {
-    return std::string("the header's names are quoted with \"'\", which CSV does not use; save the "
-                       "cells in double quotes (\"), or without quotes (sqlite3: .mode csv)");
+    return std::string(
+        "the header's names are quoted with \"'\", which CSV does not use; save the "
+        "cells in double quotes (\"), or without quotes (sqlite3: .mode csv)");
   }
   if (separators.empty() && Trimmed(header).find(' ') != std::string_view::npos) {
     return std::string("the header's names are separated by spaces, which CSV does not use") +
@@ -370,11 +372,12 @@ class PatchReader {
       Problem(cell.line, cell.at, column.name + ": " + what);
     };
     if (!quoted && column.kind != ColumnKind::Ship && IsMissingValueMarker(text)) {
-      return ColumnProblem(cell.line, cell.at, cell.column, ColumnWide::MissingValue,
-                           Quote(text) + (column.IsField() && !ValueOf(present_, 0, column).is_text
-                                              ? " "
-                                              : " without quotes ") +
-                               kNoMarkers);
+      return ColumnProblem(
+          cell.line, cell.at, cell.column, ColumnWide::MissingValue,
+          Quote(text) +
+              (column.IsField() && !ValueOf(present_, 0, column).is_text ? " "
+                                                                         : " without quotes ") +
+              kNoMarkers);
     }
     switch (column.kind) {
       case ColumnKind::Ship:

@@ -240,7 +240,9 @@ TEST(ReadPatch, ARelativeCellChangesTheValueItFindsRoundedAsTheBoxesRound) {
       // The Unicode minus, spaces around, and "+1200", which is the whole number.
       {"Ship,Speed,Hull,FwdShield\n0,\xE2\x88\x92=3, +50% ,+1200\n",
        "0 Speed -10;0 FwdShield 1200;"},
-      {"Ship,Speed\n0,\xE2\x88\x92" "100%\n", "0 Speed 0;"},
+      {"Ship,Speed\n0,\xE2\x88\x92"
+       "100%\n",
+       "0 Speed 0;"},
       // A decimal comma where the separator is ";".
       {"Ship;Speed;FwdShield\n0;*1,5;-12,5%\n", "0 Speed -10;0 FwdShield 28000;"},
       // In a name it is a name.
@@ -299,8 +301,12 @@ TEST(ReadPatch, TakesWhatToolsWriteBesideTheirCells) {
   };
   const Case cases[] = {
       // The Unicode minus sign; a decimal comma where the separator is ";".
-      {"Ship,Speed\n3,\xE2\x88\x92" "8\n", "3 Speed -8;", ""},
-      {"Ship;Hull;Speed\n3;1200,0;\xE2\x88\x92" "7,00\n", "3 Hull 1200;3 Speed -7;", ""},
+      {"Ship,Speed\n3,\xE2\x88\x92"
+       "8\n",
+       "3 Speed -8;", ""},
+      {"Ship;Hull;Speed\n3;1200,0;\xE2\x88\x92"
+       "7,00\n",
+       "3 Hull 1200;3 Speed -7;", ""},
       // Spaces around header names; a form feed that ends a sheet.
       {"Ship , Slot7.ProjCount   \n3,9\n", "3 Slot7.ProjCount 9;", ""},
       {"Ship,Hull\n3,200\n\f", "3 Hull 200;", ""},
@@ -314,7 +320,9 @@ TEST(ReadPatch, TakesWhatToolsWriteBesideTheirCells) {
        "3 Hull 200;",
        "2 byte order marks inside the text (as Gnumeric writes one in each piece of UTF-16): left "
        "out;"},
-      {"Ship,Hull\n3,2\xEF\xBB\xBF" "00\n", "3 Hull 200;",
+      {"Ship,Hull\n3,2\xEF\xBB\xBF"
+       "00\n",
+       "3 Hull 200;",
        "1 byte order mark inside the text (as Gnumeric writes one in each piece of UTF-16): left "
        "out;"},
       // The thousands rule leaves a zero's decimals alone.
@@ -341,8 +349,10 @@ TEST(ReadPatch, RefusesWhatToolsWriteWithTheirFix) {
       // for a column.
       {"Ship,ShortName,LongName,Hull\n3,NA,\"NA\",\"NaN\"\n4,NA,,NA\n5,,None,\n",
        "2:2 ShortName: \"NA\" without quotes is a missing value as R and pandas write one; " +
-           r_fix + " (and so in 1 more cell of this column);"
-           "2:4 Hull: \"NaN\" is a missing value as R and pandas write one; " + r_fix +
+           r_fix +
+           " (and so in 1 more cell of this column);"
+           "2:4 Hull: \"NaN\" is a missing value as R and pandas write one; " +
+           r_fix +
            " (and so in 1 more cell of this column);"
            "4:3 LongName: \"None\" without quotes is a missing value as R and pandas write one; " +
            r_fix + ";"},
