@@ -169,6 +169,7 @@ std::optional<Decimals> ReadDecimals(std::string_view text, bool decimal_comma) 
 
 NameCell ReadName(std::string_view cell) {
   NameCell out;
+  out.bytes.reserve(cell.size());
   for (std::size_t i = 0; i < cell.size();) {
     if (cell[i] == '\\') {
       if (cell.substr(i).starts_with("\\\\")) {

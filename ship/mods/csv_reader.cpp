@@ -39,13 +39,15 @@ bool CsvReader::Next(CsvRecord& record) {
     if (quoted) {
       if (!ReadQuoted(record, cell)) return true;
     } else {
+      const std::size_t cell_begin = at_;
       while (!AtLineEnd() && text_[at_] != separator_) {
         if (text_[at_] == '"') {
           Fail(record, "a quote inside a cell that does not begin with one");
           return true;
         }
-        cell += text_[at_++];
+        ++at_;
       }
+      cell.assign(text_.substr(cell_begin, at_ - cell_begin));
     }
     if (record.cells.size() < keep_) {
       record.cells.push_back(std::move(cell));
@@ -64,31 +66,32 @@ bool CsvReader::Next(CsvRecord& record) {
   return true;
 }
 
-// From the opening quote to just after the closing one.
+// From the opening quote to just after the closing one; the text between quotes is taken a
+// piece at a time, so that a long cell is copied once.
 bool CsvReader::ReadQuoted(CsvRecord& record, std::string& cell) {
   ++at_;
   for (;;) {
-    if (at_ >= text_.size()) {
+    const std::size_t quote = text_.find('"', at_);
+    const std::size_t end = quote == std::string_view::npos ? text_.size() : quote;
+    for (std::size_t i = at_; i < end;) {
+      const std::size_t line_end = LineEndAt(text_, i);
+      line_ += line_end != 0 ? 1 : 0;
+      i += line_end != 0 ? line_end : 1;
+    }
+    cell.append(text_.substr(at_, end - at_));
+    at_ = end;
+    if (quote == std::string_view::npos) {
       record.problem = CsvProblem{record.line, static_cast<int>(record.cell_count) + 1,
                                   "a quote that is never closed"};
       return false;
     }
-    if (const std::size_t end = LineEndAt(text_, at_); end != 0) {
-      cell += text_.substr(at_, end);
-      at_ += end;
-      ++line_;
+    ++at_;
+    if (at_ < text_.size() && text_[at_] == '"') {
+      cell += '"';
+      ++at_;
       continue;
     }
-    const char c = text_[at_++];
-    if (c == '"') {
-      if (at_ < text_.size() && text_[at_] == '"') {
-        cell += '"';
-        ++at_;
-        continue;
-      }
-      return true;
-    }
-    cell += c;
+    return true;
   }
 }
 
@@ -147,6 +150,7 @@ bool HasTsvEscapes(std::string_view text) {
 
 std::string WithoutTsvEscapes(std::string_view cell) {
   std::string out;
+  out.reserve(cell.size());
   for (std::size_t i = 0; i < cell.size(); ++i) {
     if (cell[i] != '\\' || i + 1 == cell.size()) {
       out += cell[i];

@@ -73,6 +73,7 @@ PatchText Utf16(std::string_view bytes, bool little_endian) {
     return static_cast<std::uint16_t>(little_endian ? first | second << 8 : first << 8 | second);
   };
   out.is_decoded = true;
+  out.decoded.reserve(bytes.size() / 2);
   const auto fail = [&](const std::string& what) {
     out.decoded.clear();
     out.problem = what + " in UTF-16 text; " + kSaveAsUtf8;

@@ -81,19 +81,18 @@ std::optional<std::string> OtherConvention(std::string_view header, std::string_
     return std::string("the header's names are separated by \"|\", which CSV does not use") +
            kSeparate + " (sqlite3: .mode csv)";
   }
-  // The header's cells as the separator it uses parts them.
-  std::vector<std::string_view> names;
+  // A cell of the header, as the separator it uses parts them, in single quotes.
   const char separator = separators.empty() ? '\0' : separators[0];
-  for (std::size_t at = 0;;) {
+  bool apostrophes = false;
+  for (std::size_t at = 0; !apostrophes;) {
     const std::size_t end = header.find(separator, at);
-    names.push_back(Trimmed(header.substr(at, end == std::string_view::npos ? end : end - at)));
+    const std::string_view name =
+        Trimmed(header.substr(at, end == std::string_view::npos ? end : end - at));
+    apostrophes = name.size() >= 2 && name.front() == '\'' && name.back() == '\'';
     if (end == std::string_view::npos) break;
     at = end + 1;
   }
-  const auto apostrophes = [](std::string_view name) {
-    return name.size() >= 2 && name.front() == '\'' && name.back() == '\'';
-  };
-  if (std::any_of(names.begin(), names.end(), apostrophes)) {
+  if (apostrophes) {
     return std::string(
         "the header's names are quoted with \"'\", which CSV does not use; save the "
         "cells in double quotes (\"), or without quotes (sqlite3: .mode csv)");

@@ -450,6 +450,50 @@ TEST(ModFiles, ProblemsPastAHundredAreCounted) {
                 "tolvek-ship-editor: 1000 problems in mod.csv; FLIGHT.OVL was not changed\n");
 }
 
+// The memory a patch needs is bounded by its size: the shapes that once took gigabytes (one
+// line of twenty million commas, ten million lines of ",", twenty megabytes of a dump's rows, a
+// million repeated rows) each run under a limit of 16 MB plus 4 times their size.
+TEST(ModFiles, APatchNeedsMemoryOfFourTimesItsSizeAtMost) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer cannot start under a limit of virtual memory";
+#endif
+  tests::ScratchFolder folder;
+  folder.Write("FLIGHT.OVL", tools::SampleOverlay(Release::V1_1, 1));
+  const std::string dump = ship::TableToCsv(Release::V1_1, tools::SampleTable(1));
+  const std::string rows = dump.substr(dump.find('\n') + 1);
+  std::string real = dump;
+  while (real.size() < (std::size_t{20} << 20)) real += rows;
+  std::string repeated = "Ship,Hull\n";
+  for (int i = 0; i < 1'000'000; ++i) repeated += "3,200\n";
+  struct Shape {
+    const char* name;
+    std::string csv;
+  };
+  const Shape shapes[] = {
+      {"commas.csv", "Ship" + std::string(20'000'000, ',')},
+      {"lines.csv",
+       [] {
+         std::string lines;
+         for (int i = 0; i < 10'000'000; ++i) lines += ",\n";
+         return lines;
+       }()},
+      {"real.csv", real},
+      {"repeated.csv", repeated},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    folder.Write(shape.name, shape.csv);
+    const std::size_t limit_kib = 16 * 1024 + 4 * shape.csv.size() / 1024;
+    const tests::ProgramRun run = tests::RunProgram(
+        "/bin/sh",
+        {"-c", "ulimit -v " + std::to_string(limit_kib) + " && exec \"$0\" --apply " + shape.name,
+         EDITOR_PROGRAM},
+        folder.path());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("was not changed\n"), std::string::npos) << run.err.substr(0, 500);
+  }
+}
+
 // A problem of a whole line names no column.
 TEST(ModFiles, AProblemOfAWholeLineIsPrintedWithoutAColumn) {
   struct Case {
