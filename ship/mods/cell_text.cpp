@@ -86,13 +86,14 @@ NumberCell Decimal(std::string_view text, bool negative, std::string_view points
   // The value is the digits of whole and fraction, read as one, times ten to the power `shift`.
   std::int64_t shift = exponent - static_cast<std::int64_t>(fraction.size());
   NumberCell out{Kind::Whole, 0};
-  if (exponent_form) out.last_digit_power = shift;
   const auto digit = [&](std::size_t i) {
     return i < whole.size() ? whole[i] : fraction[i - whole.size()];
   };
   std::size_t first = 0;
   std::size_t end = whole.size() + fraction.size();
   while (first < end && digit(first) == '0') ++first;
+  if (exponent_form)
+    out.significant_digits = static_cast<int>(std::min<std::size_t>(end - first, 99));
   if (first == end) return out;
   while (shift < 0 && digit(end - 1) == '0') {
     --end;

@@ -14,9 +14,9 @@ struct NumberCell {
   Kind kind = Kind::NotANumber;
   // For a whole number; one too large for 64 bits stands as a value far outside 16 bits.
   std::int64_t value = 0;
-  // Of a number in exponent form: the power of ten of its last digit ("5.95E+03": 1), by which
-  // a value that a spreadsheet rounded to its display format can be told.
-  std::optional<std::int64_t> last_digit_power;
+  // Of a number in exponent form: how many significant digits it is written with ("5.95E+03":
+  // 3), by which a value that a spreadsheet rounded to its display format can be told.
+  std::optional<int> significant_digits;
 };
 
 // The minus sign of Unicode, U+2212, which some spreadsheets write for "-".

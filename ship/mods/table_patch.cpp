@@ -60,16 +60,17 @@ bool IsMissingValueMarker(std::string_view text) {
 constexpr const char* kNoMarkers =
     "is a missing value as R and pandas write one; save with na = \"\" (R) or na_rep='' (pandas)";
 
-// A number in exponent form that is the present value rounded to the cell's own digits, as a
-// spreadsheet saving "as shown" a column formatted 0.00E+00 writes 5947: "5.95E+03".
+// A number in exponent form that is the present value rounded to the cell's own significant
+// digits, as a spreadsheet saving "as shown" a column formatted 0.00E+00 writes 5947: "5.95E+03".
 bool LooksRounded(const NumberCell& number, std::int64_t present) {
-  if (!number.last_digit_power || *number.last_digit_power <= 0 || number.value == present) {
-    return false;
-  }
+  if (!number.significant_digits || number.value == present || present == 0) return false;
+  const std::int64_t magnitude = present < 0 ? -present : present;
+  int digits = 0;
+  for (std::int64_t rest = magnitude; rest > 0; rest /= 10) ++digits;
   std::int64_t unit = 1;
-  for (std::int64_t i = 0; i < std::min<std::int64_t>(*number.last_digit_power, 6); ++i) unit *= 10;
-  const std::int64_t off = number.value > present ? number.value - present : present - number.value;
-  return 2 * off <= unit;
+  for (int i = *number.significant_digits; i < digits; ++i) unit *= 10;
+  const std::int64_t rounded = (magnitude + unit / 2) / unit * unit;
+  return (present < 0 ? -rounded : rounded) == number.value;
 }
 
 // Separators and quotes of other conventions than CSV's, in a header that shows them: one

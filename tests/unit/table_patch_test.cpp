@@ -399,6 +399,26 @@ TEST(ReadPatch, RefusesWhatToolsWriteWithTheirFix) {
   }
 }
 
+// A cell in exponent form is taken for a rounded one only where it is the present value at the
+// cell's own digits: 999 shows as 9.99E+02 and 600 as 6E+02, but 9995 as 1.00E+04.
+TEST(ReadPatch, AnExponentFormIsRoundedOnlyAtItsOwnDigits) {
+  ship::ShipTable present = kPresent;
+  present.records[3].Hull = 999;
+  present.records[3].Speed = 600;
+  present.records[3].FwdShield = 9995;
+  present.records[3].RearShield = -9995;
+  const ship::Patch taken = ship::ReadPatch("Ship,Hull,Speed\n3,1.00E+03,1e3\n", present);
+  EXPECT_EQ(Problems(taken), "");
+  EXPECT_EQ(Changes(taken), "3 Hull 1000;3 Speed 1000;");
+  const ship::Patch rounded =
+      ship::ReadPatch("Ship,FwdShield,RearShield\n3,1.00E+04,-1.00E+04\n", present);
+  EXPECT_EQ(Problems(rounded),
+            "2:2 FwdShield: \"1.00E+04\" looks rounded by the spreadsheet's number format; format "
+            "the column as a plain number;"
+            "2:3 RearShield: \"-1.00E+04\" looks rounded by the spreadsheet's number format; "
+            "format the column as a plain number;");
+}
+
 // What a patch holds is bounded by the lines it reads: problems past 100 are counted, a header
 // wider than a spreadsheet is refused, and the cells of a row past the header's only counted.
 TEST(ReadPatch, ListsAHundredProblemsAndCountsTheRest) {
