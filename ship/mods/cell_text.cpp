@@ -50,12 +50,6 @@ bool HasThousandsSeparator(std::string_view text) {
   return false;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  while (text.starts_with(' ')) text.remove_prefix(1);
-  while (text.ends_with(' ')) text.remove_suffix(1);
-  return text;
-}
-
 // digits[.digits][e[+-]digits], whole or not; `points` the characters taken for the point.
 NumberCell Decimal(std::string_view text, bool negative, std::string_view points) {
   const std::string_view whole = text.substr(0, DigitsFrom(text, 0));
@@ -127,6 +121,12 @@ bool IsControl(char32_t code_point) {
 
 }  // namespace
 
+std::string_view WithoutEndSpaces(std::string_view text) {
+  while (text.starts_with(' ')) text.remove_prefix(1);
+  while (text.ends_with(' ')) text.remove_suffix(1);
+  return text;
+}
+
 std::string HexOf(unsigned value, int digits) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string text;
@@ -135,7 +135,7 @@ std::string HexOf(unsigned value, int digits) {
 }
 
 NumberCell ReadNumber(std::string_view cell, bool decimal_comma) {
-  std::string_view text = Trimmed(cell);
+  std::string_view text = WithoutEndSpaces(cell);
   bool negative = false;
   if (text.starts_with(kMinusSign)) {
     negative = true;
@@ -149,7 +149,7 @@ NumberCell ReadNumber(std::string_view cell, bool decimal_comma) {
 }
 
 std::optional<Decimals> ReadDecimals(std::string_view text, bool decimal_comma) {
-  text = Trimmed(text);
+  text = WithoutEndSpaces(text);
   const std::size_t whole = DigitsFrom(text, 0);
   std::size_t fraction = 0;
   const bool point =

@@ -50,6 +50,9 @@ NameCell ReadName(std::string_view cell);
 std::string Quote(std::string_view cell);
 inline constexpr std::size_t kQuotedCharacters = 60;
 
+// The text without the spaces at its ends, as tools pad cells and header names.
+std::string_view WithoutEndSpaces(std::string_view text);
+
 // The value in `digits` upper-case hexadecimal digits: HexOf(0xE9, 2) is "E9".
 std::string HexOf(unsigned value, int digits);
 

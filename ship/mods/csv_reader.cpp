@@ -95,20 +95,6 @@ bool CsvReader::ReadQuoted(CsvRecord& record, std::string& cell) {
   }
 }
 
-CsvRecords ReadCsv(std::string_view text, char separator) {
-  CsvRecords out;
-  CsvReader reader(text, separator);
-  CsvRecord record;
-  while (reader.Next(record)) {
-    if (record.problem) {
-      out.problems.push_back(std::move(*record.problem));
-    } else {
-      out.records.push_back(std::move(record));
-    }
-  }
-  return out;
-}
-
 std::optional<std::size_t> CellCount(std::string_view line, char separator) {
   CsvReader reader(line, separator);
   reader.KeepCells(0);

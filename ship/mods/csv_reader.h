@@ -55,16 +55,8 @@ class CsvReader {
   int line_ = 1;
 };
 
-struct CsvRecords {
-  std::vector<CsvRecord> records;  // empty lines left out; a line with a problem too
-  std::vector<CsvProblem> problems;
-};
-
 // The separators spreadsheets choose: a comma, a semicolon (in many European locales) or a tab.
 inline constexpr std::string_view kSeparators = ",;\t";
-
-// Every record of a short text at once.
-CsvRecords ReadCsv(std::string_view text, char separator = ',');
 
 // The cells of one line of text split by the separator; nullopt when it is not one record.
 std::optional<std::size_t> CellCount(std::string_view line, char separator);

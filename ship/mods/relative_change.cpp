@@ -12,12 +12,6 @@ std::int64_t PowerOfTen(int exponent) {
   return power;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  while (text.starts_with(' ')) text.remove_prefix(1);
-  while (text.ends_with(' ')) text.remove_suffix(1);
-  return text;
-}
-
 // The sign in front of a percentage or of "=": +1, -1 (a hyphen or U+2212), or 0 for none.
 int SignOf(std::string_view& text) {
   if (text.starts_with('+') || text.starts_with('-')) {
@@ -49,7 +43,7 @@ std::int64_t RelativeChange::Of(std::int64_t value) const {
 }
 
 RelativeCell ReadRelative(std::string_view cell, bool decimal_comma) {
-  std::string_view text = Trimmed(cell);
+  std::string_view text = WithoutEndSpaces(cell);
   RelativeCell out;
   const auto amount = [&](std::string_view digits) {
     const std::optional<Decimals> read = ReadDecimals(digits, decimal_comma);

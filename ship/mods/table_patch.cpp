@@ -25,12 +25,6 @@ std::string SeparatorName(char separator) {
   return separator == '\t' ? "a tab" : std::string("\"") + separator + "\"";
 }
 
-std::string_view Trimmed(std::string_view text) {
-  while (text.starts_with(' ')) text.remove_prefix(1);
-  while (text.ends_with(' ')) text.remove_suffix(1);
-  return text;
-}
-
 // The words of a cell that does not hold a number of the range.
 std::optional<std::string> NumberProblem(const std::string& text, const NumberCell& number,
                                          NumberRange range) {
@@ -54,7 +48,7 @@ std::optional<std::string> NumberProblem(const std::string& text, const NumberCe
 bool IsMissingValueMarker(std::string_view text) {
   static constexpr std::array<std::string_view, 7> kMarkers = {"NA",   "NaN",  "nan", "N/A",
                                                                "#N/A", "NULL", "None"};
-  return std::find(kMarkers.begin(), kMarkers.end(), Trimmed(text)) != kMarkers.end();
+  return std::find(kMarkers.begin(), kMarkers.end(), WithoutEndSpaces(text)) != kMarkers.end();
 }
 
 constexpr const char* kNoMarkers =
@@ -88,7 +82,7 @@ std::optional<std::string> OtherConvention(std::string_view header, std::string_
   for (std::size_t at = 0; !apostrophes;) {
     const std::size_t end = header.find(separator, at);
     const std::string_view name =
-        Trimmed(header.substr(at, end == std::string_view::npos ? end : end - at));
+        WithoutEndSpaces(header.substr(at, end == std::string_view::npos ? end : end - at));
     apostrophes = name.size() >= 2 && name.front() == '\'' && name.back() == '\'';
     if (end == std::string_view::npos) break;
     at = end + 1;
@@ -98,7 +92,7 @@ std::optional<std::string> OtherConvention(std::string_view header, std::string_
         "the header's names are quoted with \"'\", which CSV does not use; save the "
         "cells in double quotes (\"), or without quotes (sqlite3: .mode csv)");
   }
-  if (separators.empty() && Trimmed(header).find(' ') != std::string_view::npos) {
+  if (separators.empty() && WithoutEndSpaces(header).find(' ') != std::string_view::npos) {
     return std::string("the header's names are separated by spaces, which CSV does not use") +
            kSeparate + " (R: write.csv)";
   }
@@ -253,7 +247,7 @@ class PatchReader {
     std::vector<int> seen_at(TableColumns().size());
     for (std::size_t cell = 0; cell < header.cells.size(); ++cell) {
       const int at = static_cast<int>(cell) + 1;
-      const std::string_view name = Trimmed(header.cells[cell]);
+      const std::string_view name = WithoutEndSpaces(header.cells[cell]);
       const std::optional<std::size_t> column = ColumnNamed(name);
       if (name.empty()) {
         unnamed_.push_back({cell});
@@ -424,7 +418,7 @@ class PatchReader {
                        std::to_string(kNumberRange.low) + ".." + std::to_string(kNumberRange.high));
       }
       after.number = static_cast<std::int16_t>(value);
-      relative = std::string(Trimmed(text));
+      relative = std::string(WithoutEndSpaces(text));
     } else {
       const NumberCell number = ReadNumber(text, decimal_comma_);
       if (number.kind == Kind::ThousandsSeparator) {

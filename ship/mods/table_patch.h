@@ -8,7 +8,7 @@
 #include "ship/mods/table_columns.h"
 
 // Reading back the CSV form of the ship table (a whole dump, or a diff of a few cells) as
-// changes to a table, as spreadsheets and data tools save it (DecodePatch, ReadCsv; the
+// changes to a table, as spreadsheets and data tools save it (DecodePatch, CsvReader; the
 // separator is the one the header uses). Columns are named by the header, rows by their Ship
 // cell; both may come in any subset and order. An empty cell changes nothing, and so does one
 // that holds the field's present value. A cell that differs holds a value the field can hold, as
