@@ -50,8 +50,7 @@ bool IsKeypadDigit(const KeyRecord& record) {
 }
 
 bool IsModifierKey(std::uint16_t virtual_key) {
-  return std::find(kModifierKeys.begin(), kModifierKeys.end(), virtual_key) !=
-         kModifierKeys.end();
+  return std::find(kModifierKeys.begin(), kModifierKeys.end(), virtual_key) != kModifierKeys.end();
 }
 
 bool IsHighSurrogate(char16_t unit) {
