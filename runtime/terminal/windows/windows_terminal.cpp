@@ -215,7 +215,11 @@ void WindowsTerminal::Take() {
   drawing_cells = cells;
   armed = true;
   const DWORD mouse = options().mouse ? ENABLE_MOUSE_INPUT : ENABLE_QUICK_EDIT_MODE;
-  if (!SetConsoleMode(saved.input, kInputMode | mouse)) {
+  // Wine's consoles make Ctrl+C their signal whatever the mode, but for Wine 10's in a terminal,
+  // which without processed input drops the key and passes no more input. The signal comes to
+  // OnControl, and from there as the key.
+  const DWORD ctrl_c = UnderWine() ? ENABLE_PROCESSED_INPUT : 0;
+  if (!SetConsoleMode(saved.input, kInputMode | mouse | ctrl_c)) {
     RestoreConsole();
     Fail("Cannot set the console's modes");
   }
