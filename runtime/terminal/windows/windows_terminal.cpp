@@ -40,8 +40,9 @@ constexpr std::array kReset = {esc::kAttributesOff, esc::kShowCursor, esc::kLeav
 
 constexpr DWORD kOutputMode =
     ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
-// No processed input, so Ctrl+C comes as a key. The mouse comes to the program, with quick-edit
-// off, or is left to the console's quick-edit for selecting text.
+// No processed input, so Ctrl+C comes as a key (under Wine as the signal: see Take). The mouse
+// comes to the program, with quick-edit off, or is left to the console's quick-edit for selecting
+// text.
 constexpr DWORD kInputMode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
 
 // The one way back to the console as it was found, shared by every exit, the console's control
@@ -127,7 +128,8 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
   throw RuntimeError(what + ": " + description);
 }
 
-// Wine's console passes VT sequences on to its terminal as text, cut into its own lines.
+// Wine's consoles take VT sequences for text: in a terminal they pass them on cut into their own
+// lines, in Wine's console window they show them (Wine 8 and 10 alike).
 bool UnderWine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
