@@ -154,8 +154,8 @@ KeyRecord Up(std::uint16_t virtual_key, char16_t unit, std::uint32_t control_key
 
 // An access key opens a form, whose text box has the focus: no record of the key's own may type
 // there. The records as each console sends them for Alt+W, Alt held first and let go either
-// first or last; Wine's console window puts the letter on the release of Alt when Alt is let go
-// first, as a real console does only for a character made of keypad digits.
+// first or last; Wine's console window (8 and 10 alike) puts the letter on the release of Alt when
+// Alt is let go first, as a real console does only for a character made of keypad digits.
 TEST(ConsoleInput, AnAccessKeyTypesNothingOnItsReleases) {
   constexpr std::uint32_t kNumLock = console::kNumLockOn;
   constexpr std::uint16_t kAlt = 0x12;
