@@ -105,9 +105,11 @@ TEST(WindowsConsoleWindow, ClicksAndKeysEditSaveAndExit) {
   window.Keys({"alt+w"});
   window.WaitForText("Weapons Info");
   window.Keys({"Tab"});
-  const ConsoleScreen weapons =
-      window.WaitFor([](const ConsoleScreen& s) { return s.caret && s.caret->row == kYAxis.row; },
-                     "the caret in Y Axis");
+  const ConsoleScreen weapons = window.WaitFor(
+      [](const ConsoleScreen& s) {
+        return s.caret && s.caret->row == kYAxis.row && s.caret->column >= kYAxis.column;
+      },
+      "the caret in Y Axis");
   EXPECT_EQ(weapons.Text(kXAxis, static_cast<int>(x_axis.size()) + 1), x_axis + ' ')
       << weapons.Dump();
   window.Keys({"alt+d"});
