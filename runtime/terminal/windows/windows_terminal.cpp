@@ -155,15 +155,10 @@ console::Record RecordOf(const INPUT_RECORD& record, int window_left, int window
   return console::ResizeRecord{};
 }
 
-bool NoColourWanted() {
-  const char* no_color = std::getenv("NO_COLOR");
-  return no_color != nullptr && *no_color != '\0';
-}
-
 }  // namespace
 
 WindowsTerminal::WindowsTerminal(std::string program_title, DriverOptions options)
-    : DriverCore(program_title, options), monochrome_(NoColourWanted()) {
+    : DriverCore(program_title, options), monochrome_(!DriverCore::options().colour) {
   if (instance_alive.exchange(true)) throw RuntimeError("The terminal is in use already");
   try {
     saved.input = GetStdHandle(STD_INPUT_HANDLE);
