@@ -383,7 +383,7 @@ TEST_F(EditorEndToEnd, WeaponsStepsThroughTheSlotsAndFollowsTheShip) {
 }
 
 // F2 through the terminal: the overview picks a ship, and once a save has made the backup, it
-// counts what differs from it.
+// tells what differs from it in the ship highlighted, and counts what differs in all.
 TEST_F(EditorEndToEnd, TheShipOverviewPicksAShipAndComparesWithTheBackup) {
   StartOnShipForm();
   ed().SendKey(rt::Key::F2);
@@ -398,6 +398,8 @@ TEST_F(EditorEndToEnd, TheShipOverviewPicksAShipAndComparesWithTheBackup) {
   WaitForCells(kHull, "1234");
   Save('y');
   ed().SendKey(rt::Key::F2);
+  ed().WaitForText("Hull 1234 (was ");  // the ship highlighted: what differs in it
+  ed().SendKey(rt::Key::Home);
   ed().WaitForText("Marked values differ from FLIGHT.OVL.orig: 1 field in all.");
   ed().SendKey(rt::Key::Esc);
   ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("Marked values"); },
