@@ -1,11 +1,13 @@
 #include "editor/editor.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "editor/key_help.h"
 #include "editor/ship_form.h"
 #include "editor/ship_overview.h"
+#include "editor/undo_keys.h"
 #include "editor/unsaved_changes.h"
 #include "editor/weapons_form.h"
 #include "runtime/forms/message_box_codes.h"
@@ -15,9 +17,15 @@ namespace editor {
 
 namespace {
 
-// The key-hint line's right end says whether there is anything to save.
-void ShowUnsavedChanges(rt::Runtime& runtime) {
-  runtime.SetStatusText(HasUnsavedChanges(runtime) ? "Modified" : "");
+// The key-hint line's right end names the ship whose slots the Weapons form shows, when it is
+// in front (it has no place of its own for the name), and says whether there is anything to
+// save.
+void ShowStatus(rt::Runtime& runtime) {
+  std::string status;
+  if (runtime.ActiveForm() == &kWeaponsForm)
+    status = ship::kShipListTexts[Data(runtime).current_ship];
+  if (HasUnsavedChanges(runtime)) status += std::string(status.empty() ? "" : "  ") + "Modified";
+  runtime.SetStatusText(status);
 }
 
 }  // namespace
@@ -42,10 +50,11 @@ Editor::Editor(rt::Terminal& terminal, std::string overlay_path) : runtime_(term
   // Closing the main window asks, as File > Exit does.
   runtime_.SetCloseHandler(kShipForm, &AskExit);
   runtime_.SetKeyProcedure(kShipForm, kShipsKey, &ShowShipOverview);
+  BindUndoKeys(runtime_);
   runtime_.SetDrawnRows(NeededScreenSize().rows);
   runtime_.SetKeyHints(KeyHints());
   runtime_.SetHelp(kHelpText, kHelpTitle);
-  runtime_.SetStatusProcedure(&ShowUnsavedChanges);
+  runtime_.SetStatusProcedure(&ShowStatus);
 }
 
 int Editor::Run() {

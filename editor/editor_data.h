@@ -3,13 +3,24 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "editor/table_history.h"
 #include "runtime/base/files.h"
 #include "runtime/forms/forms_runtime.h"
-#include "ship/session/overlay_save.h"
 #include "ship/format/ship_table.h"
+#include "ship/session/overlay_save.h"
 
 namespace editor {
+
+// What the text box in front held when it got the focus, or when the program last filled it,
+// so that an undo can take back what was typed there since, and a redo put it back.
+struct Typing {
+  const rt::FormDesign* form = nullptr;
+  int place = 0;
+  std::string text;
+  std::optional<std::string> undone;
+};
 
 inline constexpr int kShipBoxCount = 8;
 inline constexpr int kSlotBoxCount = 4;
@@ -33,6 +44,8 @@ struct EditorData {
   ship::SaveOptions save_options;
   std::array<std::string, kShipBoxCount> shown_ship_texts;
   std::array<std::string, kSlotBoxCount> shown_slot_texts;
+  TableHistory history;
+  Typing typing;
 };
 
 inline EditorData& Data(rt::Runtime& runtime) {
@@ -43,8 +56,17 @@ inline EditorData& Data(rt::Runtime& runtime) {
 // caret at the start typing replaces the whole text.
 template <const rt::FormDesign& form, int place>
 void SelectTextOnFocus(rt::Runtime& runtime) {
-  const auto length = runtime.GetProperty(form, place, rt::TextProperty::Text).size();
-  runtime.SetProperty(form, place, rt::NumberProperty::SelLength, static_cast<int>(length));
+  std::string text = runtime.GetProperty(form, place, rt::TextProperty::Text);
+  runtime.SetProperty(form, place, rt::NumberProperty::SelLength, static_cast<int>(text.size()));
+  Data(runtime).typing = {.form = &form, .place = place, .text = std::move(text)};
+}
+
+// After the program has filled the form's boxes: what was typed before is no longer to undo.
+inline void RestartTyping(rt::Runtime& runtime, const rt::FormDesign& form) {
+  Typing& typing = Data(runtime).typing;
+  if (typing.form != &form) return;
+  typing.text = runtime.GetProperty(form, typing.place, rt::TextProperty::Text);
+  typing.undone.reset();
 }
 
 }  // namespace editor

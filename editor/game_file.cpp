@@ -10,11 +10,11 @@
 #include "editor/box_types.h"
 #include "editor/editor_data.h"
 #include "runtime/base/runtime_error.h"
-#include "ship/session/backup_match.h"
 #include "ship/format/overlay_file.h"
+#include "ship/format/ship_table.h"
+#include "ship/session/backup_match.h"
 #include "ship/session/overlay_recovery.h"
 #include "ship/session/overlay_save.h"
-#include "ship/format/ship_table.h"
 
 namespace editor {
 namespace {

@@ -10,6 +10,7 @@
 #include "editor/design_rows.h"
 #include "editor/editor_data.h"
 #include "editor/game_file.h"
+#include "editor/undo_keys.h"
 #include "editor/unsaved_changes.h"
 #include "editor/weapons_form.h"
 #include "runtime/base/values.h"
@@ -124,9 +125,10 @@ std::string CommitText(const std::string& text, std::int16_t& field) {
   return commit.box_text;
 }
 
-// Stores the boxes the user has edited into the current ship's record. A box that still holds
-// what the program last put into it leaves its field as it stands, so that a visit never
-// changes a value nobody typed.
+}  // namespace
+
+// A box that still holds what the program last put into it leaves its field as it stands, so
+// that a visit never changes a value nobody typed.
 void CommitShip(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
   ship::ShipRecord& record = data.ship.table.records[data.current_ship];
@@ -140,6 +142,8 @@ void CommitShip(rt::Runtime& runtime) {
     data.shown_ship_texts[i] = kept;
   }
 }
+
+namespace {
 
 template <std::size_t N>
 std::string FieldText(const rt::FixedText<N>& field) {
@@ -159,6 +163,7 @@ void DisplayShip(rt::Runtime& runtime) {
         ship::VisitField(record, box.field, [](const auto& member) { return FieldText(member); });
     SetBoxText(runtime, box.place, data.shown_ship_texts[i]);
   }
+  RestartTyping(runtime, kShipForm);
 }
 
 // The list holds the ships in the order of the table, so that an item's index is its ship.
@@ -175,6 +180,7 @@ void SetColourScheme(rt::Runtime& runtime) {
 void ShipLoad(rt::Runtime& runtime) {
   FillShipList(runtime);
   LoadGameFile(runtime);
+  StartHistory(runtime);
   Data(runtime).current_ship = 0;
   DisplayShip(runtime);
   SetColourScheme(runtime);
@@ -188,6 +194,7 @@ void SelectShip(rt::Runtime& runtime) {
   data.current_ship = runtime.GetProperty(kShipForm, kLbShips, NumberProperty::SelectedIndex);
   DisplayShip(runtime);
   ShowFirstSlot(runtime);
+  TakeChange(runtime);
 }
 
 void LbShipsClick(rt::Runtime& runtime) {
@@ -202,6 +209,7 @@ void LbShipsGotFocus(rt::Runtime& runtime) {
 void FileSaveClick(rt::Runtime& runtime) {
   CommitShip(runtime);
   SaveChanges(runtime);
+  TakeChange(runtime);
 }
 
 void FileAboutClick(rt::Runtime& runtime) {
@@ -259,6 +267,24 @@ ship::ShipRecord CommittedShip(rt::Runtime& runtime) {
     ship::VisitField(record, box.field, [&](auto& member) { CommitText(text, member); });
   }
   return record;
+}
+
+void ShowShip(rt::Runtime& runtime, int ship) {
+  if (runtime.GetProperty(kShipForm, kLbShips, NumberProperty::SelectedIndex) != ship) {
+    runtime.SetProperty(kShipForm, kLbShips, NumberProperty::SelectedIndex, ship);
+    return;
+  }
+  Data(runtime).current_ship = ship;
+  DisplayShip(runtime);
+}
+
+std::optional<std::string> ShipBoxText(int place, const ship::ShipRecord& record) {
+  for (const ShipBox& box : kShipBoxes) {
+    if (box.place == place)
+      return ship::VisitField(record, box.field,
+                              [](const auto& member) { return FieldText(member); });
+  }
+  return std::nullopt;
 }
 
 void AskExit(rt::Runtime& runtime) {

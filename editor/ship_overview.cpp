@@ -1,23 +1,19 @@
 #include "editor/ship_overview.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <type_traits>
 #include <vector>
 
+#include "editor/backup_table.h"
 #include "editor/editor_data.h"
 #include "editor/ship_form.h"
 #include "editor/weapons_form.h"
-#include "runtime/base/runtime_error.h"
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
 #include "ship/format/ship_table.h"
 #include "ship/format/table_fields.h"
-#include "ship/session/backup_match.h"
-#include "ship/session/overlay_save.h"
 
 namespace editor {
 namespace {
@@ -42,32 +38,6 @@ constexpr rt::TableColumn kNameColumn{"Ship", 15};
 constexpr rt::TableColumn kShortNameColumn{"Short", 5};
 constexpr int kValueWidth = 6;
 constexpr rt::TableColumn kSlotsColumn{"Slots", 5, true};
-
-// The backup's table where the backup is one of this file; else why there is none to compare
-// with.
-struct Backup {
-  std::string name;  // of the backup's file, without its folder
-  std::optional<ship::ShipTable> table;
-  std::string why_none;
-};
-
-Backup ReadBackup(const EditorData& data) {
-  const std::string path = ship::BackupPathOf(data.overlay_path);
-  Backup backup{.name = std::filesystem::path(path).filename().string()};
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
-    backup.why_none = "No marks: there is no backup " + backup.name + " to compare with.";
-    return backup;
-  }
-  try {
-    backup.table = ship::ReadBackupOf(data.overlay_path, path).table;
-    if (!backup.table)
-      backup.why_none = "No marks: " + backup.name + " is not a backup of this file.";
-  } catch (const rt::RuntimeError&) {
-    backup.why_none = "No marks: " + backup.name + " cannot be read.";
-  }
-  return backup;
-}
 
 // The table as the editor holds it, the current ship and the slot shown as their boxes would
 // commit.
@@ -184,7 +154,7 @@ std::string Fitted(const std::vector<std::string>& items, int width) {
 
 rt::TableView ShipOverview(rt::Runtime& runtime) {
   const EditorData& data = Data(runtime);
-  const Backup backup = ReadBackup(data);
+  const BackupTable backup = ReadBackupTable(data);
   rt::TableView view{
       .title = "Ships", .highlighted = data.current_ship, .sorted_by = kNumberColumnIndex};
   view.columns = {kNumberColumn, kNameColumn, kShortNameColumn};
@@ -194,7 +164,7 @@ rt::TableView ShipOverview(rt::Runtime& runtime) {
   const ship::ShipTable table = TableShown(runtime);
   for (int ship = 0; ship < fo::kShips; ++ship) view.rows.push_back(Row(table, ship, backup.table));
   if (!backup.table) {
-    view.note = {{backup.why_none}};
+    view.note = {{"No marks: " + backup.why_none + (backup.missing ? " to compare with." : ".")}};
     return view;
   }
   const int differing = FieldsDiffering(table, *backup.table);

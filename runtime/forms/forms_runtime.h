@@ -96,7 +96,9 @@ class Runtime {
   void SetCloseHandler(const FormDesign& form, Procedure handler);
   // A key of the program's own on a form: while the form is in front and no menu or box is
   // open, the key runs the procedure, unless the focused control takes it. Only keys other than
-  // characters, Tab, Enter, Esc, F1, F6 and F10, which the runtime gives meanings of its own.
+  // characters, Tab, Enter, Esc, F1, F6 and F10, which the runtime gives meanings of its own;
+  // of the characters, Ctrl and a letter (Ctrl+U is 'u' with ctrl) but Ctrl+C, Ctrl+L and
+  // Ctrl+Z, which close, redraw and suspend.
   void SetKeyProcedure(const FormDesign& form, KeyEvent key, Procedure procedure);
 
   // Shows the start form (running its load procedure first) and runs the event loop until

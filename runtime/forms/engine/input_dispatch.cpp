@@ -167,6 +167,8 @@ void InputDispatch::FormKey(const std::shared_ptr<Form>& form, const KeyEvent& k
   } else if (key.ctrl && !key.alt && AccessLetter(key.ch) == 'c') {
     // Ctrl+C asks the form to close, as its window menu's Close would.
     if (form->design().form.control_box) actions_.CloseForm(form);
+  } else if (key.ctrl && !key.alt && !key.pasted) {
+    actions_.RunKeyProcedure(form, key);
   } else if (key.alt && !key.ctrl) {
     AccessKey(form, AccessLetter(key.ch));
   }
