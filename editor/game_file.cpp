@@ -92,18 +92,26 @@ void TellNotes(rt::Runtime& runtime, const std::vector<std::string>& notes) {
   runtime.MessageBox(message, kNoticeBox, kSaveTitle);
 }
 
+// Where the first save that changed the file left the file as it was.
+std::string BackupMadeNote(const std::string& path) {
+  return "A backup of the file as it was is kept in " +
+         std::filesystem::path(ship::BackupPathOf(path)).filename().string();
+}
+
 // Writes the table back, in place, unless another program has changed the file since it was
 // loaded or saved and the user would rather keep that.
 void WriteTable(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
   std::optional<ship::ShipTable> expected = data.on_disk;
+  std::vector<std::string> notes;
   try {
     for (;;) {
       const ship::SaveResult result =
           ship::SaveOverlay(data.files, data.overlay_path, *data.ship.release, data.ship.table,
                             expected, data.save_options);
       if (result.saved) {
-        TellNotes(runtime, result.notes);
+        notes = result.notes;
+        if (result.backup_made) notes.push_back(BackupMadeNote(data.overlay_path));
         break;
       }
       const int answer = runtime.MessageBox(
@@ -115,6 +123,8 @@ void WriteTable(rt::Runtime& runtime) {
     }
     data.on_disk = data.ship.table;
     data.as_saved = data.ship.table;
+    // Told once the editor holds the table as saved, which the line behind the box shows.
+    TellNotes(runtime, notes);
   } catch (const ship::SaveFailure& failure) {
     if (!failure.FileUnchanged()) data.on_disk.reset();
     std::string message = failure.what();

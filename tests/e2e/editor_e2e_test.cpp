@@ -12,6 +12,7 @@
 #include "ship/format/flight_ovl.h"
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/backup_note.h"
 #include "tests/support/form_geometry.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
@@ -22,6 +23,7 @@ namespace fo = ship::flight_ovl;
 using harness::PtySession;
 using ship::Release;
 using ship::ShipField;
+using tests::kBackupNote;
 
 // Screen cells of the editor's controls: the first character of a text box's text.
 struct Cell {
@@ -112,6 +114,14 @@ class EditorEndToEnd : public testing::Test {
     ed().Send(std::string(1, answer));
     ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("About to save"); },
                  "the save box closed");
+    CloseBackupNote();
+  }
+  // The save that makes the backup says where it is, in the frame that takes the save box away.
+  void CloseBackupNote() {
+    if (!ed().Screen().Contains(kBackupNote)) return;
+    ed().SendKey(rt::Key::Enter);
+    ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains(kBackupNote); },
+                 "the note on the backup closed");
   }
   // Exits through File > Exit and Yes; the exit status must be 0.
   void Exit() {

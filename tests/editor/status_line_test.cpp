@@ -213,7 +213,8 @@ TEST_F(StatusLineTest, SaysModifiedFromTheFirstEditUntilTheSave) {
         term.Char('y');
       },
       [&] {
-        EXPECT_EQ(StatusEnd(), std::string(10, ' ')) << "saved";
+        EXPECT_EQ(StatusEnd(), std::string(10, ' ')) << "saved, behind the note on the backup";
+        term.Key(rt::Key::Enter);
         term.Key(rt::Key::Tab);
         term.Type("R");
       },
