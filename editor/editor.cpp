@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "editor/key_help.h"
 #include "editor/ship_form.h"
@@ -32,12 +34,13 @@ void ShowStatus(rt::Runtime& runtime) {
 
 rt::ScreenSize NeededScreenSize() {
   // The About box is the tallest of the procedures' boxes; the others have one to three lines.
-  const rt::Rect areas[] = {
+  std::vector<rt::Rect> areas = {
       rt::Runtime::DrawnArea(kShipForm),
       rt::Runtime::DrawnArea(kWeaponsForm),
       rt::Runtime::MessageBoxArea(kAboutMessage, rt::kMbOk, kAboutTitle),
-      rt::Runtime::MessageBoxArea(kHelpText, rt::kMbOk, kHelpTitle),
   };
+  for (const std::string_view page : kHelpPages)
+    areas.push_back(rt::Runtime::MessageBoxArea(page, rt::kMbOk, kHelpTitle));
   int rows = 0;
   for (const rt::Rect& area : areas) rows = std::max(rows, area.top + area.height);
   // Every column: a box of a long message, an error's, may be as wide as the screen.
@@ -53,7 +56,7 @@ Editor::Editor(rt::Terminal& terminal, std::string overlay_path) : runtime_(term
   BindUndoKeys(runtime_);
   runtime_.SetDrawnRows(NeededScreenSize().rows);
   runtime_.SetKeyHints(KeyHints());
-  runtime_.SetHelp(kHelpText, kHelpTitle);
+  runtime_.SetHelp(kHelpPages, kHelpTitle);
   runtime_.SetStatusProcedure(&ShowStatus);
 }
 

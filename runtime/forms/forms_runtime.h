@@ -84,8 +84,9 @@ class Runtime {
   // A procedure the runtime runs before it draws each screen, so that the status text can
   // follow the program's state as the user types; it must change nothing else.
   void SetStatusProcedure(Procedure procedure);
-  // What F1 shows in a message box, when no menu or box is open; without it F1 does nothing.
-  void SetHelp(std::string_view text, std::string_view title);
+  // What F1 shows in a message box, page by page: F1 in the box turns to the next page, and on
+  // the last closes it, as Enter and Esc do on any. Without it F1 does nothing.
+  void SetHelp(const std::vector<std::string_view>& pages, std::string_view title);
 
   // The cells a form draws on, its shadow and its menus' drop-downs included, and those a
   // message box would, so that a program can work out the rows it needs.

@@ -40,8 +40,12 @@ std::optional<int> InputDispatch::ToBox(ModalBox& box, const InputEvent& event) 
 
 std::optional<int> InputDispatch::BoxKey(ModalBox& box, const KeyEvent& key) {
   if (!IsHelpKey(key)) return box.OnKey(key);
-  // F1 shows the help over the box; in the help, it closes it again as Esc does.
-  if (actions_.HelpShown()) return box.OnKey({.key = Key::Esc});
+  // F1 shows the help over the box; in the help, it turns to the next page, and on the last
+  // closes it as Esc does.
+  if (actions_.HelpShown()) {
+    actions_.TurnHelpPage();
+    return box.OnKey({.key = Key::Esc});
+  }
   actions_.ShowHelp();
   return std::nullopt;
 }
