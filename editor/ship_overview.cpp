@@ -142,7 +142,7 @@ std::vector<std::string> Differences(const ship::ShipTable& table, const ship::S
 }
 
 // As many of the items as fit the width, whole, and how many more there are.
-std::string Fitted(const std::vector<std::string>& items, int width) {
+std::string FittedItems(const std::vector<std::string>& items, int width) {
   for (std::size_t shown = items.size(); shown > 0; --shown) {
     std::string line;
     for (std::size_t i = 0; i < shown; ++i) line += (i == 0 ? "" : ", ") + items[i];
@@ -175,7 +175,7 @@ rt::TableView ShipOverview(rt::Runtime& runtime) {
   for (int ship = 0; ship < fo::kShips; ++ship) {
     const std::vector<std::string> items = Differences(table, *backup.table, ship);
     view.row_notes.push_back({});
-    if (!items.empty()) view.row_notes.back().push_back({Fitted(items, width)});
+    if (!items.empty()) view.row_notes.back().push_back({FittedItems(items, width)});
   }
   return view;
 }

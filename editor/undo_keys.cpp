@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "editor/backup_table.h"
 #include "editor/box_types.h"
@@ -87,25 +88,28 @@ bool ShipDiffers(const ship::ShipTable& a, const ship::ShipTable& b, int ship) {
   return a.records[ship] != b.records[ship] || a.slots[ship] != b.slots[ship];
 }
 
-// Puts the table in and shows what changed: the ship shown if it changed, else the first ship
-// that did, and on the Weapons form the first slot of it that changed.
+// The ship to show after a step: the one shown, if the step changed it, else the first it did.
+int ChangedShip(const ship::ShipTable& before, const ship::ShipTable& after, int shown) {
+  if (ShipDiffers(before, after, shown)) return shown;
+  for (int ship = 0; ship < fo::kShips; ++ship)
+    if (ShipDiffers(before, after, ship)) return ship;
+  return shown;
+}
+
+// And the slot: the first of that ship's that the step changed, else the one shown.
+int ChangedSlot(const ship::ShipTable& before, const ship::ShipTable& after, int ship, int shown) {
+  for (int slot = 0; slot < fo::kSlots; ++slot)
+    if (before.slots[ship][slot] != after.slots[ship][slot]) return slot;
+  return shown;
+}
+
+// Puts the table in and shows what the step changed.
 void ShowTable(rt::Runtime& runtime, ship::ShipTable table) {
   EditorData& data = Data(runtime);
   const ship::ShipTable before = std::exchange(data.ship.table, std::move(table));
-  const ship::ShipTable& after = data.ship.table;
-  int ship = data.current_ship;
-  for (int i = 0; i < fo::kShips && !ShipDiffers(before, after, ship); ++i) {
-    if (ShipDiffers(before, after, i)) ship = i;
-  }
+  const int ship = ChangedShip(before, data.ship.table, data.current_ship);
   ShowShip(runtime, ship);
-  int slot = data.current_slot;
-  for (int i = 0; i < fo::kSlots; ++i) {
-    if (before.slots[ship][i] != after.slots[ship][i]) {
-      slot = i;
-      break;
-    }
-  }
-  ShowSlot(runtime, slot);
+  ShowSlot(runtime, ChangedSlot(before, data.ship.table, ship, data.current_slot));
 }
 
 void Undo(rt::Runtime& runtime) {
