@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/disk_changes.h"
 #include "editor/key_help.h"
 #include "editor/ship_form.h"
 #include "editor/ship_overview.h"
@@ -20,13 +21,18 @@ namespace editor {
 namespace {
 
 // The key-hint line's right end names the ship whose slots the Weapons form shows, when it is
-// in front (it has no place of its own for the name), and says whether there is anything to
-// save.
+// in front (it has no place of its own for the name), says whether there is anything to save,
+// and whether the file changed on disk since it was loaded or saved.
 void ShowStatus(rt::Runtime& runtime) {
-  std::string status;
+  std::vector<std::string> told;
   if (runtime.ActiveForm() == &kWeaponsForm)
-    status = ship::kShipListTexts[Data(runtime).current_ship];
-  if (HasUnsavedChanges(runtime)) status += std::string(status.empty() ? "" : "  ") + "Modified";
+    told.emplace_back(ship::kShipListTexts[Data(runtime).current_ship]);
+  const bool unsaved = HasUnsavedChanges(runtime);
+  runtime.SetUnsavedEdits(unsaved);
+  if (unsaved) told.emplace_back("Modified");
+  if (ChangedOnDisk(Data(runtime))) told.emplace_back("Changed on disk");
+  std::string status;
+  for (const std::string& piece : told) status += (status.empty() ? "" : "  ") + piece;
   runtime.SetStatusText(status);
 }
 
@@ -53,6 +59,7 @@ Editor::Editor(rt::Terminal& terminal, std::string overlay_path) : runtime_(term
   // Closing the main window asks, as File > Exit does.
   runtime_.SetCloseHandler(kShipForm, &AskExit);
   runtime_.SetKeyProcedure(kShipForm, kShipsKey, &ShowShipOverview);
+  runtime_.SetKeyProcedure(kShipForm, kReloadKey, &ReloadChanges);
   BindUndoKeys(runtime_);
   runtime_.SetDrawnRows(NeededScreenSize().rows);
   runtime_.SetKeyHints(KeyHints());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,6 +43,12 @@ struct EditorData {
   // empty after a save that failed part-way, when nobody knows.
   std::optional<ship::ShipTable> on_disk;
   ship::SaveOptions save_options;
+  // The file as last loaded, saved or reloaded, to tell the user when it has changed since
+  // (disk_changes.h); no more than one look in each interval.
+  std::optional<rt::FileStamp> known_stamp;
+  bool changed_on_disk = false;
+  std::chrono::steady_clock::time_point last_disk_look;
+  std::chrono::milliseconds disk_look_interval{1000};
   std::array<std::string, kShipBoxCount> shown_ship_texts;
   std::array<std::string, kSlotBoxCount> shown_slot_texts;
   TableHistory history;
@@ -52,13 +59,22 @@ inline EditorData& Data(rt::Runtime& runtime) {
   return runtime.ProgramData<EditorData>();
 }
 
-// The got-focus procedure of a text box: selects its text from the caret on, so that with the
-// caret at the start typing replaces the whole text.
+// The got-focus procedure of a text box: selects its whole text, wherever a click left the caret
+// before, so that typing replaces it. A click that gives the focus places the caret after this.
 template <const rt::FormDesign& form, int place>
 void SelectTextOnFocus(rt::Runtime& runtime) {
   std::string text = runtime.GetProperty(form, place, rt::TextProperty::Text);
+  runtime.SetProperty(form, place, rt::NumberProperty::SelStart, 0);
   runtime.SetProperty(form, place, rt::NumberProperty::SelLength, static_cast<int>(text.size()));
   Data(runtime).typing = {.form = &form, .place = place, .text = std::move(text)};
+}
+
+// The program has put a new text into a box the user had not edited: it is no typing to undo.
+inline void NoteShownText(EditorData& data, const rt::FormDesign& form, int place,
+                          const std::string& text) {
+  if (data.typing.form != &form || data.typing.place != place) return;
+  data.typing.text = text;
+  data.typing.undone.reset();
 }
 
 // After the program has filled the form's boxes: what was typed before is no longer to undo.

@@ -15,7 +15,7 @@ const std::vector<std::string_view> kHelpPages = {
     "Y, N, Esc       answer a box             F2         all ships; F3 sorts\r"
     "Esc, a letter   the same as Alt+letter   Alt+Space  the window menu\r"
     "Ctrl+U or Alt+Backspace undo, Ctrl+Y redo; Ctrl+R: the backup's value\r"
-    "Ctrl+L redraws; Ctrl+Z suspends, fg brings it back; F1: more help",
+    "F5 the file's changes; Ctrl+L redraws; Ctrl+Z suspends; F1: more help",
 
     "Mouse: click a ship, a box, a button, a menu or a key on the last row.\r"
     "Modified (on the last row): there are edits not yet saved.\r"
@@ -24,7 +24,7 @@ const std::vector<std::string_view> kHelpPages = {
     "its name with .orig added (FLIGHT.OVL.orig), made once, never replaced.\r"
     "F2 marks (bright, or bold) each value that differs from the backup's.\r"
     "A ship value outside 1..31999, or a box without a number, is stored\r"
-    "as 32000; a projectile count above 255 as 255.",
+    "as 32000; a projectile count above 255 as 255. After Ctrl+Z, fg resumes.",
 };
 const std::string_view kHelpTitle = "Keys and mouse";
 
@@ -48,6 +48,7 @@ std::vector<rt::KeyHint> KeyHints() {
       {"Alt+D", "Done", Alt(U'd'), &kWeaponsForm},
       {"F6", "Next form", {.key = rt::Key::F6}},
       {"F2", "Ships", kShipsKey, &kShipForm},
+      {"F5", "Reload", kReloadKey, &kShipForm},
   };
 }
 

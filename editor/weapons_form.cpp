@@ -1,6 +1,7 @@
 #include "editor/weapons_form.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -180,6 +181,22 @@ std::optional<std::string> SlotBoxText(int place, const ship::WeaponSlot& slot) 
   for (const SlotBox& box : kSlotBoxes)
     if (box.place == place) return rt::NumberToText(ship::SlotValue(slot, box.field));
   return std::nullopt;
+}
+
+void ShowHeldSlot(rt::Runtime& runtime, const ship::WeaponSlot& before) {
+  if (!runtime.IsLoaded(kWeaponsForm)) return;
+  EditorData& data = Data(runtime);
+  const ship::WeaponSlot& slot = ShownSlot(data);
+  for (int i = 0; i < kSlotBoxCount; ++i) {
+    const SlotBox& box = kSlotBoxes[i];
+    const std::int16_t value = ship::SlotValue(slot, box.field);
+    if (value == ship::SlotValue(before, box.field) ||
+        BoxText(runtime, box.place) != data.shown_slot_texts[i])
+      continue;
+    data.shown_slot_texts[i] = rt::NumberToText(value);
+    runtime.SetProperty(kWeaponsForm, box.place, TextProperty::Text, data.shown_slot_texts[i]);
+    NoteShownText(data, kWeaponsForm, box.place, data.shown_slot_texts[i]);
+  }
 }
 
 ship::WeaponSlot CommittedSlot(rt::Runtime& runtime) {

@@ -194,6 +194,47 @@ TEST_F(UndoTest, ASaveDoesNotEndTheHistory) {
   EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
+// F5 taking another program's change is a step too: undone, the table is as before it, and the
+// editor's edits committed before it stay.
+TEST_F(UndoTest, AReloadIsAStepToUndoAndRedo) {
+  WriteSample();
+  std::int16_t speed = 0;
+  Script({[&] { term.Key(rt::Key::Enter); },
+          [&] {
+            speed = Record(5).Speed;
+            std::string theirs = FileBytes();
+            theirs.replace(static_cast<std::size_t>(fo::FieldOffset(Base(), 5, ShipField::Speed)),
+                           2, LittleEndian(1390));
+            folder_.Write("FLIGHT.OVL", theirs);
+            SetText(kShipForm, "tbHull", "4321");
+            term.Key(rt::Key::F5);
+          },
+          [&] {
+            EXPECT_TRUE(Shows("The editor holds them now")) << "the reload told";
+            term.Key(rt::Key::Enter);
+          },
+          [&] {
+            EXPECT_EQ(Record(5).Speed, 1390);
+            EXPECT_EQ(Record(0).Hull, 4321);
+            Undo();
+          },
+          [&] {
+            EXPECT_EQ(Record(5).Speed, speed) << "the reload undone";
+            EXPECT_EQ(Record(0).Hull, 4321) << "the edit before it stays";
+            Redo();
+          },
+          [&] {
+            EXPECT_EQ(Record(5).Speed, 1390);
+            Undo();
+            Undo();
+          },
+          [&] {
+            EXPECT_NE(Record(0).Hull, 4321) << "then the edit";
+            EXPECT_EQ(Record(5).Speed, speed);
+          }});
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
+}
+
 // Ctrl+R puts the backup's value of the box's field into the box, as if typed: undone as typing
 // is, and stored by the commit.
 TEST_F(UndoTest, CtrlRPutsTheBackupsValueIntoTheBox) {
