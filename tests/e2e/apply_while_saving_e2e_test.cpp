@@ -14,9 +14,12 @@
 #include "ship/format/flight_ovl.h"
 #include "tests/e2e/editor_in_pty.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/backup_note.h"
 #include "tests/support/form_geometry.h"
 
 namespace {
+
+using tests::kBackupNote;
 
 namespace fo = ship::flight_ovl;
 using harness::PtySession;
@@ -83,9 +86,17 @@ TEST(ApplyWhileSavingE2eTest, NoChangeThatApplyWroteIsLostToTheEditorsSaves) {
       s.WaitFor(
           [&](const VtScreen& screen) {
             return !s.OutputSince(mark).empty() && !Shows(screen, "About to save changes!") &&
-                   (Shows(screen, "Save?") || !Shows(screen, "Save Changes..."));
+                   (Shows(screen, "Save?") || Shows(screen, kBackupNote) ||
+                    !Shows(screen, "Save Changes..."));
           },
           "the save done, or its merge asked");
+      if (Shows(s.Screen(), kBackupNote)) {
+        // The save that made the backup, where no apply had made it first, says where it is.
+        s.SendKey(rt::Key::Enter);
+        s.WaitFor([](const VtScreen& screen) { return !Shows(screen, kBackupNote); },
+                  "the note on the backup closed");
+        break;
+      }
       if (!Shows(s.Screen(), "Save?")) break;
       ASSERT_FALSE(Shows(s.Screen(), "changed there and here")) << "no field is both's";
       mark = s.Mark();

@@ -90,6 +90,8 @@ TEST_F(FileMergeTest, ASaveKeepsTheOtherProgramsChangesToOtherFields) {
             EXPECT_EQ(rt::ReadFixedText(Record(0).ShortName), "AAA")
                 << "the editor holds the merge";
             EXPECT_TRUE(StatusSaysNothing()) << StatusEnd();
+            EXPECT_TRUE(Shows(kBackupNote)) << "the first save that wrote";
+            term.Key(rt::Key::Enter);
             term.Click(kListItem0.column, kListItem0.row);
           },
           [&] { EXPECT_EQ(Text(kShipForm, "tbShortName"), "AAA"); }});
@@ -272,6 +274,7 @@ TEST_F(FileMergeTest, ReloadAfterTheBackupIsCopiedBackShowsTheRestoredTable) {
           [&] {
             ASSERT_EQ(FileValue(0, ShipField::Hull), 4321);
             EXPECT_EQ(StatusEnd().find("Changed on disk"), std::string::npos);
+            term.Key(rt::Key::Enter);  // the note on the backup
             SetText(kShipForm, "tbSpeed", "77");
             folder().Write("FLIGHT.OVL", folder().Read("FLIGHT.OVL.orig"));
             term.Key(rt::Key::Tab);
