@@ -46,9 +46,9 @@ std::vector<rt::KeyHint> KeyHints() {
       {"Alt+P", "Prev", Alt(U'p'), &kWeaponsForm},
       {"Alt+N", "Next", Alt(U'n'), &kWeaponsForm},
       {"Alt+D", "Done", Alt(U'd'), &kWeaponsForm},
-      {"F6", "Next form", {.key = rt::Key::F6}},
-      {"F2", "Ships", kShipsKey, &kShipForm},
       {"F5", "Reload", kReloadKey, &kShipForm},
+      {"F2", "Ships", kShipsKey, &kShipForm},
+      {"F6", "Next form", {.key = rt::Key::F6}},
   };
 }
 

@@ -31,8 +31,9 @@ TEST_F(StatusLineTest, OffersTheKeysOfTheFormInFront) {
   Script({
       [&] { term.Key(rt::Key::Enter); },
       [&] {
-        EXPECT_EQ(
-            HintLine().rfind(" F1 Help  F10 Menu  Alt+F File  Alt+W Weapons  F6 Next form", 0), 0u);
+        EXPECT_EQ(HintLine().rfind(
+                      " F1 Help  F10 Menu  Alt+F File  Alt+W Weapons  F5 Reload  F2 Ships", 0),
+                  0u);
         ClickHint("Alt+W");
       },
       [&] {
@@ -51,7 +52,8 @@ TEST_F(StatusLineTest, OffersTheKeysOfTheFormInFront) {
       },
       [&] {
         EXPECT_EQ(HintLine().rfind(" F1 Help  F10 Menu", 0), 0u) << "the Ship form in front again";
-        ClickHint("F6");
+        EXPECT_EQ(HintLine().find("F6"), std::string::npos) << "no room left for it at 80 columns";
+        term.Key(rt::Key::F6);
       },
       [&] { ClickHint("Alt+D"); },
       [&] {
