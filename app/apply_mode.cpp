@@ -48,7 +48,7 @@ std::string MarkedLine(const ChangeReport& report, std::size_t changes, bool dry
 
 int Apply(const CommandLine& line) {
   KeepRunningOnAClosedPipe();
-  const std::optional<ModInputs> inputs = ReadModInputs(line);
+  std::optional<ModInputs> inputs = ReadModInputs(line);
   if (!inputs) return 1;
   if (inputs->not_backup && !line.no_backup) {
     Complain(NotBackupLine(*inputs) +
@@ -69,8 +69,7 @@ int Apply(const CommandLine& line) {
   } else if (line.dry_run) {
     report += count + " would change; nothing was written (--dry-run)\n";
   } else {
-    if (!SaveTable(line, path, inputs->overlay.release,
-                   ship::Applied(inputs->overlay.table, patch->changes), inputs->overlay.table)) {
+    if (!SaveTable(line, *inputs, ship::Applied(inputs->overlay.table, patch->changes))) {
       return 1;
     }
     report += count + " of " + path + " changed\n";

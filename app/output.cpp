@@ -24,4 +24,18 @@ void Complain(std::string_view line) {
   std::fflush(stderr);
 }
 
+std::string OneLine(std::string_view message) {
+  std::string line;
+  for (const char c : message) {
+    if (c != '\r') {
+      line += c;
+    } else if (line.ends_with('.')) {
+      line += ' ';
+    } else {
+      line += "; ";
+    }
+  }
+  return line;
+}
+
 }  // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // What the program says outside the editor's screen.
@@ -14,5 +15,9 @@ int Print(std::string_view text);
 
 // One line on standard error, after the program's name.
 void Complain(std::string_view line);
+
+// A message in lines parted by '\r', as the editor's boxes take them, on one line: a line that
+// ends a sentence is followed by a space, any other by "; ".
+std::string OneLine(std::string_view message);
 
 }  // namespace app

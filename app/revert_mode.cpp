@@ -43,7 +43,7 @@ Reversal Reverse(const std::vector<ship::FieldChange>& mod, const ship::ShipTabl
 
 int Revert(const CommandLine& line) {
   KeepRunningOnAClosedPipe();
-  const std::optional<ModInputs> inputs = ReadModInputs(line);
+  std::optional<ModInputs> inputs = ReadModInputs(line);
   if (!inputs) return 1;
   const std::string& path = inputs->place.path;
   if (inputs->not_backup) {
@@ -70,8 +70,7 @@ int Revert(const CommandLine& line) {
   } else if (line.dry_run) {
     report += count + " would be put back; nothing was written (--dry-run)\n";
   } else {
-    if (!SaveTable(line, path, inputs->overlay.release,
-                   ship::Applied(inputs->overlay.table, reversal.changes), inputs->overlay.table)) {
+    if (!SaveTable(line, *inputs, ship::Applied(inputs->overlay.table, reversal.changes))) {
       return 1;
     }
     report += count + " of " + path + " put back as " + inputs->backup_path + " holds them\n";

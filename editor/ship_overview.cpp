@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "editor/editor_data.h"
@@ -13,10 +13,10 @@
 #include "runtime/base/runtime_error.h"
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
-#include "ship/session/backup_match.h"
-#include "ship/session/overlay_save.h"
 #include "ship/format/ship_table.h"
 #include "ship/format/table_fields.h"
+#include "ship/session/game_file.h"
+#include "ship/session/overlay_save.h"
 
 namespace editor {
 namespace {
@@ -50,17 +50,21 @@ struct Backup {
 Backup ReadBackup(const EditorData& data) {
   const std::string path = ship::BackupPathOf(data.overlay_path);
   Backup backup{.name = std::filesystem::path(path).filename().string()};
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
-    backup.why_none = "No marks: there is no backup " + backup.name + " to compare with.";
-    return backup;
-  }
+  ship::BackupStatus status;
   try {
-    backup.table = ship::ReadBackupOf(data.overlay_path, path).table;
-    if (!backup.table)
-      backup.why_none = "No marks: " + backup.name + " is not a backup of this file.";
+    rt::FileTable files;
+    ship::GameFile file(files, data.overlay_path, ship::FileUse::Read);
+    status = file.Backup();
+    file.Close();
   } catch (const rt::RuntimeError&) {
     backup.why_none = "No marks: " + backup.name + " cannot be read.";
+    return backup;
+  }
+  backup.table = std::move(status.table);
+  if (!status.Stands()) {
+    backup.why_none = "No marks: there is no backup " + backup.name + " to compare with.";
+  } else if (!backup.table) {
+    backup.why_none = "No marks: " + backup.name + " is not a backup of this file.";
   }
   return backup;
 }

@@ -1,8 +1,10 @@
 #include "runtime/base/files.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -66,6 +68,7 @@ void FileTable::CheckOpening(std::string_view name, int number) const {
 
 void FileTable::OpenNew(std::string_view name, int number) {
   CheckOpening(name, number);
+  Tell(FileAccess::Kind::Open, number);
   os::Handle file = 0;
   const os::Error error = os::CreateNew(std::string(name), file);
   if (os::AlreadyExists(error)) throw RuntimeError("File already exists");
@@ -76,6 +79,7 @@ void FileTable::OpenNew(std::string_view name, int number) {
 void FileTable::Open(std::string_view name, int number, std::initializer_list<Access> attempts,
                      bool create_missing) {
   CheckOpening(name, number);
+  Tell(FileAccess::Kind::Open, number);
   const std::string path(name);
 
   os::Handle file = 0;
@@ -113,8 +117,10 @@ os::Handle FileTable::Find(int number) const {
 }
 
 std::int64_t FileTable::Size(int number) {
+  const os::Handle file = Find(number);
+  Tell(FileAccess::Kind::Stat, number);
   std::int64_t size = 0;
-  ThrowIfFailed(os::Size(Find(number), size));
+  ThrowIfFailed(os::Size(file, size));
   return size;
 }
 
@@ -161,12 +167,13 @@ void FileTable::Reserve(int number, std::int64_t position, std::int64_t count) {
 
 void FileTable::Flush(int number) {
   const os::Handle file = Find(number);
-  if (hook_) hook_({FileAccess::Kind::Flush, number, 1, 0});
+  Tell(FileAccess::Kind::Flush, number);
   ThrowIfFailed(os::FlushToDevice(file));
 }
 
 bool FileTable::Lock(int number, LockKind kind, std::chrono::milliseconds patience) {
   const os::Handle file = Find(number);
+  Tell(FileAccess::Kind::Lock, number);
   // Short naps at first, for a save that ends at once; longer ones for one that takes its time.
   const auto give_up = std::chrono::steady_clock::now() + patience;
   auto nap = std::chrono::milliseconds(1);
@@ -182,8 +189,10 @@ bool FileTable::Lock(int number, LockKind kind, std::chrono::milliseconds patien
 }
 
 FileIdentity FileTable::Identity(int number) {
+  const os::Handle file = Find(number);
+  Tell(FileAccess::Kind::Stat, number);
   FileIdentity identity;
-  ThrowIfFailed(os::IdentityOf(Find(number), identity));
+  ThrowIfFailed(os::IdentityOf(file, identity));
   return identity;
 }
 
@@ -276,7 +285,8 @@ std::string CreateTemporaryBeside(const std::string& to, OpenFile& copy) {
 
 // Copies the bytes of from, its holes as holes where the file system keeps them, so that the copy
 // of a sparse file stays as small; a file that shrinks meanwhile is copied as far as it goes.
-os::Error CopyBytes(os::Handle from, os::Handle to, std::int64_t size, const AccessHook& hook) {
+os::Error CopyBytes(os::Handle from, os::Handle to, std::int64_t size, const AccessHook& hook,
+                    int number) {
   std::vector<char> block(kCopyBlock);
   for (std::int64_t at = 0; at < size;) {
     std::int64_t start = 0;
@@ -288,7 +298,7 @@ os::Error CopyBytes(os::Handle from, os::Handle to, std::int64_t size, const Acc
       if (const os::Error error = os::ReadSome(from, block.data(), want, at, got); error != 0)
         return error;
       if (got == 0) return os::SetSize(to, size);
-      if (hook) hook({FileAccess::Kind::Copy, 0, at + 1, got});
+      if (hook) hook({FileAccess::Kind::Copy, number, at + 1, got});
       for (std::size_t done = 0; done < got;) {
         std::size_t put = 0;
         if (const os::Error error = os::WriteSome(to, block.data() + done, got - done,
@@ -304,34 +314,28 @@ os::Error CopyBytes(os::Handle from, os::Handle to, std::int64_t size, const Acc
   return os::SetSize(to, size);
 }
 
-}  // namespace
-
-bool CopyToNewFile(std::string_view from, std::string_view to, const AccessHook& hook) {
-  const std::string source_path(from);
+// The copy of the open file source, whose identity is that of the file, to a new file to.
+bool CopyOpenToNewFile(os::Handle source, std::string_view to, const AccessHook& hook, int number) {
   const std::string target(to);
   if (const os::Error stands = os::WhatStands(target); os::AlreadyExists(stands)) {
     // Another name of the file itself changes with it, and keeps nothing of what it held.
-    if (os::SameFile(source_path, target)) throw RuntimeError(kSameFileNoCopy);
+    FileIdentity file;
+    FileIdentity named;
+    if (os::IdentityOf(source, file) == 0 && os::IdentityOfName(target, named) == 0 &&
+        file == named) {
+      throw RuntimeError(kSameFileNoCopy);
+    }
     return false;
   } else if (stands != 0) {
     throw RuntimeError(os::OpenFailure(stands, true));
   }
-
-  OpenFile source;
-  if (const os::Error error = os::OpenExisting(source_path, Access::ReadOnly, source.value);
-      error != 0) {
-    throw RuntimeError(os::OpenFailure(error, false));
-  }
-  source.open = true;
   std::int64_t size = 0;
-  if (os::CheckPlainFile(source.value) != 0 || os::Size(source.value, size) != 0) {
-    throw RuntimeError(kAccessError);
-  }
+  ThrowIfFailed(os::Size(source, size));
 
   OpenFile copy;
   Removal removal{CreateTemporaryBeside(target, copy)};
-  ThrowIfFailed(CopyBytes(source.value, copy.value, size, hook));
-  ThrowIfFailed(os::CopyPermissions(source.value, copy.value));
+  ThrowIfFailed(CopyBytes(source, copy.value, size, hook, number));
+  ThrowIfFailed(os::CopyPermissions(source, copy.value));
   ThrowIfFailed(os::FlushToDevice(copy.value));
 
   // Named while still held, so that no other copy takes it for a leftover meanwhile.
@@ -345,6 +349,31 @@ bool CopyToNewFile(std::string_view from, std::string_view to, const AccessHook&
   }
   ThrowIfFailed(os::FlushFolderOf(target));
   return true;
+}
+
+}  // namespace
+
+bool CopyToNewFile(std::string_view from, std::string_view to, const AccessHook& hook) {
+  const std::string source_path(from);
+  const std::string target(to);
+  if (const os::Error stands = os::WhatStands(target); os::AlreadyExists(stands)) {
+    if (os::SameFile(source_path, target)) throw RuntimeError(kSameFileNoCopy);
+    return false;
+  } else if (stands != 0) {
+    throw RuntimeError(os::OpenFailure(stands, true));
+  }
+  OpenFile source;
+  if (const os::Error error = os::OpenExisting(source_path, Access::ReadOnly, source.value);
+      error != 0) {
+    throw RuntimeError(os::OpenFailure(error, false));
+  }
+  source.open = true;
+  if (os::CheckPlainFile(source.value) != 0) throw RuntimeError(kAccessError);
+  return CopyOpenToNewFile(source.value, target, hook, 0);
+}
+
+bool FileTable::CopyToNewFile(int number, std::string_view to) {
+  return CopyOpenToNewFile(Find(number), to, hook_, number);
 }
 
 bool IsCopyTemporaryName(std::string_view name) {
@@ -386,14 +415,32 @@ std::optional<std::string> ReadStandardInput(std::size_t most) {
   }
 }
 
-void RemoveFile(std::string_view path) {
+void FileTable::RemoveFile(std::string_view path) {
   const std::string name(path);
+  Tell(FileAccess::Kind::Remove, 0);
   ThrowIfFailed(os::RemoveName(name));
-  ThrowIfFailed(os::FlushFolderOf(name));
+  FlushFolderOf(name);
 }
 
-void FlushFolderOf(std::string_view path) {
+void FileTable::FlushFolderOf(std::string_view path) {
+  Tell(FileAccess::Kind::FolderFlush, 0);
   ThrowIfFailed(os::FlushFolderOf(std::string(path)));
+}
+
+std::string RealNameOf(std::string_view path) {
+  namespace fs = std::filesystem;
+  fs::path name(path);
+  // As many links as a system follows in one open before it gives up (ELOOP).
+  for (int links = 0; links < 40; ++links) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(name, error))) break;
+    const fs::path target = fs::read_symlink(name, error);
+    if (error) break;
+    // A relative link counts from its own folder, joined without resolving "..", as the system
+    // resolves it.
+    name = target.is_absolute() ? target : name.parent_path() / target;
+  }
+  return name.string();
 }
 
 }  // namespace rt

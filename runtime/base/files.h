@@ -33,11 +33,24 @@ using FileIdentity = files_platform::FileIdentity;
 
 enum class LockKind : std::uint8_t { Shared, Exclusive };
 
-// One access as the file table is about to make it: a read, a write, a reservation of room, or
-// a flush to the device (position 1 and count 0 then); or a block of a copy that CopyToNewFile
-// is about to write (number 0).
+// One call as the file table is about to make it: a read, a write, a reservation of room; or,
+// with position 1 and count 0, an open (under the number to be used), a look at the open file
+// (its size or identity, or whether a name still leads to it), a lock, a flush to the device;
+// a removal or a folder's flush (number 0); or a block of a copy that CopyToNewFile is about to
+// write (number 0, or that of the file copied).
 struct FileAccess {
-  enum class Kind : std::uint8_t { Read, Write, Reserve, Flush, Copy };
+  enum class Kind : std::uint8_t {
+    Read,
+    Write,
+    Reserve,
+    Flush,
+    Copy,
+    Open,
+    Stat,
+    Lock,
+    Remove,
+    FolderFlush
+  };
   Kind kind;
   int number;
   std::int64_t position;  // from 1
@@ -108,6 +121,14 @@ class FileTable {
   // Closes every open file, all of them even if one fails; then raises the first failure.
   void CloseAllFiles();
 
+  // CopyToNewFile (below) of the file open under number, read through its handle, so that the
+  // copy is of the very file that is open (and locked), whatever its name leads to now.
+  bool CopyToNewFile(int number, std::string_view to);
+  // Removes the name (a link itself, never what it leads to), and makes that last over a crash.
+  void RemoveFile(std::string_view path);
+  // Makes a name made in the folder of path last over a crash.
+  void FlushFolderOf(std::string_view path);
+
   // Called with every access after its number and position have been checked and before it is
   // made. A hook that throws stops the access; tests use that to fail a chosen write, or record
   // the order of access.
@@ -120,6 +141,9 @@ class FileTable {
   void Open(std::string_view name, int number,
             std::initializer_list<files_platform::Access> attempts, bool create_missing = false);
   files_platform::Handle Find(int number) const;
+  void Tell(FileAccess::Kind kind, int number) const {
+    if (hook_) hook_({kind, number, 1, 0});
+  }
 
   std::map<int, files_platform::Handle> open_;  // the system's handle of each open file
   AccessHook hook_;
@@ -139,10 +163,11 @@ inline constexpr const char* kSameFileNoCopy = "it is another name of the file i
 // it holds more. A failed read is raised with the words of its cause.
 std::optional<std::string> ReadStandardInput(std::size_t most);
 
-// Removes the name (a link itself, never what it leads to), and makes that last over a crash.
-void RemoveFile(std::string_view path);
-// Makes a name made in the folder of path last over a crash.
-void FlushFolderOf(std::string_view path);
+// The name the file of path stands under, once every symbolic link of the name itself is
+// followed: each name that leads to one file through links gives one answer, so that what is
+// kept beside the file is found whichever name it is reached by. A path that is no link, or
+// that leads nowhere, is given back as it is.
+std::string RealNameOf(std::string_view path);
 // The temporary of a copy is named "tolvek-copy-" and six letters or digits, then ".tmp": 22
 // bytes whatever the copy's own name, so that it fits wherever that does, one of the longest
 // length included; and a name that only a copy of ours makes.

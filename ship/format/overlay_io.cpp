@@ -89,8 +89,4 @@ void WriteTableWhole(rt::FileTable& files, int number, Release release, const Sh
   throw SaveFailure(failure, true);
 }
 
-void SaveTable(rt::FileTable& files, int number, Release release, const ShipTable& table) {
-  WriteTableWhole(files, number, release, table, ReadTableToSave(files, number, release));
-}
-
 }  // namespace ship

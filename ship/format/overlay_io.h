@@ -50,9 +50,6 @@ class SaveFailure : public rt::RuntimeError {
 void WriteTableWhole(rt::FileTable& files, int number, Release release, const ShipTable& table,
                      const ShipTable& before);
 
-// ReadTableToSave, then WriteTableWhole over what it read.
-void SaveTable(rt::FileTable& files, int number, Release release, const ShipTable& table);
-
 inline constexpr const char* kTableCut = "File too short for its ship table: nothing was saved";
 inline constexpr const char* kMarkerMissing = "Version marker no longer found: nothing was saved";
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "runtime/base/files.h"
@@ -74,33 +76,39 @@ std::optional<std::string> Mismatch(rt::FileTable& files, int file, int backup) 
          ", outside the ship table";
 }
 
-// The game file and the file under its backup's name, opened only for reading.
-struct BothFiles {
-  BothFiles(const std::string& path, const std::string& backup_path) {
-    files.OpenReadOnly(path, file);
-    files.OpenReadOnly(backup_path, backup);
-  }
-  rt::FileTable files;
-  int file = 1;
-  int backup = 2;
-};
-
 }  // namespace
 
-BackupOfFile ReadBackupOf(const std::string& path, const std::string& backup_path) {
-  BothFiles both(path, backup_path);
-  BackupOfFile result{.not_backup = Mismatch(both.files, both.file, both.backup)};
-  if (!result.not_backup) result.table = ReadOpenOverlay(both.files, both.backup)->table;
-  both.files.CloseAllFiles();
-  return result;
-}
-
-std::optional<std::string> NotBackupBecause(const std::string& path,
-                                            const std::string& backup_path) {
-  BothFiles both(path, backup_path);
-  auto reason = Mismatch(both.files, both.file, both.backup);
-  both.files.CloseAllFiles();
-  return reason;
+BackupStatus LookAtBackup(rt::FileTable& files, int number, const std::string& backup_path) {
+  namespace fs = std::filesystem;
+  BackupStatus status{.path = backup_path};
+  std::error_code error;
+  const fs::file_status stands = fs::symlink_status(backup_path, error);
+  if (stands.type() == fs::file_type::not_found) return status;
+  if (fs::is_symlink(stands) && !fs::exists(fs::status(backup_path, error))) {
+    status.not_backup = "it is a link to a file that does not exist";
+    return status;
+  }
+  int backup = 0;
+  try {
+    backup = files.NextFileNumber();
+    files.OpenReadOnly(backup_path, backup);
+    if (files.Identity(backup) == files.Identity(number)) {
+      status.not_backup = rt::kSameFileNoCopy;
+    } else {
+      status.not_backup = Mismatch(files, number, backup);
+      if (!status.not_backup) status.table = ReadOpenOverlay(files, backup)->table;
+    }
+  } catch (const rt::RuntimeError& failure) {
+    status.table.reset();
+    status.not_backup = std::string("it cannot be read: ") + failure.what();
+  }
+  try {
+    if (backup != 0 && files.IsOpen(backup)) files.Close(backup);
+  } catch (const rt::RuntimeError& failure) {
+    status.table.reset();
+    status.not_backup = std::string("it cannot be closed: ") + failure.what();
+  }
+  return status;
 }
 
 }  // namespace ship

@@ -12,11 +12,12 @@ namespace {
 
 class CutSaveTest : public EditorTest {
  protected:
-  // The journal of a save of the sample that was cut after writing some of `before`'s fields.
-  std::string JournalOfTheFile(const ship::ShipTable& before) {
+  // The journal of a save of the sample that was cut after writing some of `after`'s fields.
+  std::string JournalOfTheFile(const ship::ShipTable& before, const ship::ShipTable& after) {
     rt::FileTable files;
     files.OpenReadOnly(folder().PathOf("FLIGHT.OVL"), 1);
-    return ship::EncodeJournal({ship::Release::V1_0, files.Size(1), files.Identity(1), before});
+    return ship::EncodeJournal(
+        {ship::Release::V1_0, files.Size(1), files.Identity(1), before, after});
   }
 };
 
@@ -24,7 +25,11 @@ TEST_F(CutSaveTest, AWholeJournalRollsTheFileBackAndIsToldBeforeTheVersionBox) {
   WriteSample();
   const std::string before = original();
   PutValue(3, ship::ShipField::Hull, 4321);  // what the cut save had written
-  folder().Write("FLIGHT.OVL.journal", JournalOfTheFile(tools::SampleTable(tools::kDefaultSeed)));
+  ship::ShipTable writing = tools::SampleTable(tools::kDefaultSeed);
+  writing.records[3].Hull = 4321;
+  writing.records[4].Hull = 1234;
+  folder().Write("FLIGHT.OVL.journal",
+                 JournalOfTheFile(tools::SampleTable(tools::kDefaultSeed), writing));
   const std::string path = folder().PathOf("FLIGHT.OVL");
   Script({[&] {
             EXPECT_TRUE(Shows("Interrupted Save..."));

@@ -194,16 +194,19 @@ TEST_F(SaveTest, AFileChangedByAnotherProgramIsNotWrittenOverWithoutAsking) {
 // the save, with every edit kept.
 TEST_F(SaveTest, TheFirstSaveKeepsTheFileAsItWasInABackup) {
   WriteSample();
-  const std::string backup = folder().PathOf("FLIGHT.OVL.orig");
-  ASSERT_EQ(::mkdir(backup.c_str(), 0755), 0);  // a folder, where no copy can be made
+  // The copy's writes fail, as on a disk that fails.
+  editor.data().files.SetAccessHook([](const rt::FileAccess& access) {
+    if (access.kind == rt::FileAccess::Kind::Copy) throw rt::RuntimeError("Device I/O error");
+  });
   EditAndSave();
   Script({[&] { term.Char('y'); },
           [&] {
-            EXPECT_TRUE(Shows("The backup FLIGHT.OVL.orig cannot be made: Path/File access error"));
+            EXPECT_TRUE(Shows("The backup FLIGHT.OVL.orig cannot be made: Device I/O error"));
             EXPECT_TRUE(Shows("FLIGHT.OVL was not changed."));
             EXPECT_TRUE(Shows("Your changes are kept: you can save again."));
             EXPECT_TRUE(FileBytes() == original());
-            ASSERT_EQ(::rmdir(backup.c_str()), 0);
+            EXPECT_FALSE(folder().Holds("FLIGHT.OVL.orig"));
+            editor.data().files.SetAccessHook(nullptr);
             term.Key(rt::Key::Enter);
           },
           [&] {

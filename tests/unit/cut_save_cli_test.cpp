@@ -7,9 +7,9 @@
 
 #include "runtime/base/files.h"
 #include "ship/format/overlay_io.h"
-#include "ship/session/save_journal.h"
-#include "ship/mods/table_csv.h"
 #include "ship/format/table_fields.h"
+#include "ship/mods/table_csv.h"
+#include "ship/session/save_journal.h"
 #include "tests/support/file_compare.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
@@ -38,11 +38,18 @@ class CutSaveCliTest : public ::testing::Test {
     bytes.replace(at, 2, ship::EncodeInt16(4321));
     return bytes;
   }
+  // What the cut save was writing.
+  ship::ShipTable Writing() const {
+    ship::ShipTable table = before;
+    table.records[3].Hull = 4321;
+    table.records[5].Speed = 1;
+    return table;
+  }
   void PutJournal() {
     rt::FileTable files;
     files.OpenReadOnly(folder.PathOf("FLIGHT.OVL"), 1);
-    folder.Write("FLIGHT.OVL.journal",
-                 ship::EncodeJournal({kRelease, files.Size(1), files.Identity(1), before}));
+    folder.Write("FLIGHT.OVL.journal", ship::EncodeJournal({kRelease, files.Size(1),
+                                                            files.Identity(1), before, Writing()}));
   }
   tests::ProgramRun Run(const std::vector<std::string>& arguments) {
     return tests::RunProgram(EDITOR_PROGRAM, arguments, folder.path());

@@ -88,7 +88,7 @@ TEST_F(FileLockTest, ANewFileIsMadeOnlyWhereNothingStands) {
   one.WriteAt(1, 1, "made");
   one.Close(1);
   EXPECT_EQ(folder.Read("new"), "made");
-  rt::RemoveFile(folder.PathOf("new"));
+  one.RemoveFile(folder.PathOf("new"));
   EXPECT_FALSE(folder.Holds("new"));
 }
 

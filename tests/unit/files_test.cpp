@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -160,7 +161,9 @@ TEST_F(FileTableTest, TheAccessHookSeesEachAccessAndCanStopIt) {
   folder.Write("FLIGHT.OVL", "ABCD");
   std::vector<std::string> seen;
   files.SetAccessHook([&](const rt::FileAccess& access) {
-    static constexpr const char* kKinds[] = {"read ", "write ", "reserve ", "flush ", "copy "};
+    static constexpr const char* kKinds[] = {"read ",   "write ",       "reserve ", "flush ",
+                                             "copy ",   "open ",        "stat ",    "lock ",
+                                             "remove ", "folder flush "};
     seen.push_back(kKinds[static_cast<int>(access.kind)] + std::to_string(access.number) + " at " +
                    std::to_string(access.position) + " of " + std::to_string(access.count));
     if (access.kind == rt::FileAccess::Kind::Write && access.position == 3)
@@ -173,10 +176,16 @@ TEST_F(FileTableTest, TheAccessHookSeesEachAccessAndCanStopIt) {
   EXPECT_EQ(ErrorOf([&] { files.WriteAt(2, 3, "yz"); }), "Device I/O error");
   EXPECT_EQ(ErrorOf([&] { files.ReadAt(2, 0, 1); }), "Bad record number");
   files.Flush(2);
+  files.Size(2);
+  files.Lock(2, rt::LockKind::Exclusive, std::chrono::milliseconds(0));
   files.CloseAllFiles();
-  EXPECT_EQ(seen, (std::vector<std::string>{"read 2 at 1 of 2", "reserve 2 at 1 of 4",
-                                            "write 2 at 1 of 1", "write 2 at 3 of 2",
-                                            "flush 2 at 1 of 0"}));
+  folder.Write("old", "");
+  files.RemoveFile(folder.PathOf("old"));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"open 2 at 1 of 0", "read 2 at 1 of 2", "reserve 2 at 1 of 4",
+                                      "write 2 at 1 of 1", "write 2 at 3 of 2", "flush 2 at 1 of 0",
+                                      "stat 2 at 1 of 0", "lock 2 at 1 of 0", "remove 0 at 1 of 0",
+                                      "folder flush 0 at 1 of 0"}));
   EXPECT_EQ(folder.Read("FLIGHT.OVL"), "xBCD");
 }
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "runtime/base/files.h"
+#include "ship/format/table_fields.h"
+#include "ship/mods/table_csv.h"
 #include "ship/session/overlay_save.h"
 #include "ship/session/save_journal.h"
-#include "ship/mods/table_csv.h"
-#include "ship/format/table_fields.h"
 #include "tests/support/file_compare.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
@@ -113,7 +113,7 @@ TEST_F(SaveLockTest, ALockHeldByAnotherProcessRefusesTheSaveUntilItLetsGo) {
     ADD_FAILURE() << "saved under another's lock";
   } catch (const ship::SaveFailure& failure) {
     EXPECT_STREQ(failure.what(),
-                 "FLIGHT.OVL is held by another program (which one cannot be told) for longer "
+                 "FLIGHT.OVL is being saved by another program; it has held the file for more "
                  "than 200 milliseconds; nothing was written");
     EXPECT_TRUE(failure.FileUnchanged());
   }
@@ -132,8 +132,8 @@ TEST_F(SaveLockTest, AFileReplacedByRenameDuringTheSaveIsRefusedAndKeptAsItIs) {
   rt::FileTable files;
   bool replaced = false;
   files.SetAccessHook([&](const rt::FileAccess& access) {
-    // The first access past the compare's reads.
-    if (replaced || access.kind == rt::FileAccess::Kind::Read) return;
+    // Once the journal is written, before the table's writes.
+    if (replaced || access.kind != rt::FileAccess::Kind::Write) return;
     replaced = true;
     folder.Write("FLIGHT.OVL.new", copy);
     ASSERT_EQ(std::rename(folder.PathOf("FLIGHT.OVL.new").c_str(), path.c_str()), 0);
