@@ -30,11 +30,18 @@ Recovery Left(const std::string& path, const std::string& journal, const std::st
           .journal_stands = true};
 }
 
-// The journal's bytes, or why they are not read: only a plain file is, never through a link.
+// The journal's bytes, or why they are not read (nothing, when none stands after all): only a
+// plain file is, never through a link.
 std::optional<std::string> ReadJournal(rt::FileTable& files, const std::string& journal,
                                        std::string& why) {
   std::error_code error;
-  if (fs::symlink_status(journal, error).type() != fs::file_type::regular) {
+  const fs::file_type type = fs::symlink_status(journal, error).type();
+  if (type == fs::file_type::not_found) return std::nullopt;
+  if (error) {
+    why = "it cannot be looked at (" + error.message() + ")";
+    return std::nullopt;
+  }
+  if (type != fs::file_type::regular) {
     why = "it is not a plain file";
     return std::nullopt;
   }
@@ -166,6 +173,7 @@ Recovery RecoverOpen(rt::FileTable& files, int number, const std::string& path,
   if (!JournalStands(journal_path)) return {};
   std::string why;
   const std::optional<std::string> bytes = ReadJournal(files, journal_path, why);
+  if (!bytes && why.empty()) return {};
   if (!bytes) return Left(path, journal_path, why);
   if (IsCutJournal(*bytes)) {
     return Remove(files, path, journal_path, put_right,
