@@ -171,20 +171,27 @@ void FileTable::Flush(int number) {
   ThrowIfFailed(os::FlushToDevice(file));
 }
 
+std::chrono::steady_clock::duration LockNap(int tries, std::chrono::steady_clock::duration left) {
+  // Short naps at first, for a save that ends at once; longer ones for one that takes its time.
+  constexpr std::chrono::milliseconds kLongest{50};
+  const auto nap = tries >= 6 ? kLongest
+                              : std::min<std::chrono::milliseconds>(
+                                    kLongest, std::chrono::milliseconds(1 << tries));
+  return std::max(std::chrono::steady_clock::duration::zero(),
+                  std::min<std::chrono::steady_clock::duration>(nap, left));
+}
+
 bool FileTable::Lock(int number, LockKind kind, std::chrono::milliseconds patience) {
   const os::Handle file = Find(number);
   Tell(FileAccess::Kind::Lock, number);
-  // Short naps at first, for a save that ends at once; longer ones for one that takes its time.
   const auto give_up = std::chrono::steady_clock::now() + patience;
-  auto nap = std::chrono::milliseconds(1);
-  for (;;) {
+  for (int tries = 0;; ++tries) {
     bool taken = false;
     ThrowIfFailed(os::TryLock(file, kind == LockKind::Exclusive, taken));
     if (taken) return true;
     const auto now = std::chrono::steady_clock::now();
     if (now >= give_up) return false;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(nap, give_up - now));
-    nap = std::min(nap * 2, std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(LockNap(tries, give_up - now));
   }
 }
 

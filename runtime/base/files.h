@@ -149,6 +149,11 @@ class FileTable {
   AccessHook hook_;
 };
 
+// The nap after the tries-th try (from 0) at a lock that another holds, with `left` of the
+// patience: 1 ms, doubling up to 50 ms, never past what is left, so that a wait ends at most
+// one try after its patience.
+std::chrono::steady_clock::duration LockNap(int tries, std::chrono::steady_clock::duration left);
+
 // Copies the file whole to a new file named to, flushed to its device, unless a file of that
 // name already stands: then nothing is done, and false returned (raised as kSameFileNoCopy when
 // that name is the file itself, by a hard or symbolic link). Anything else under the name (a

@@ -1,6 +1,8 @@
 // A save that was cut before the editor started: rolled back, and said so, before the file is
 // read; one whose journal cannot be used is left, and what to do is said.
 
+#include <unistd.h>
+
 #include <string>
 
 #include "runtime/base/files.h"
@@ -77,6 +79,78 @@ TEST_F(CutSaveTest, AJournalNotWholeIsLeftAndASaveIsRefusedWithTheEditsKept) {
   Run();
   EXPECT_EQ(Difference(FileBytes(), original()), "");
   EXPECT_EQ(folder().Read("FLIGHT.OVL.journal"), "cut");
+}
+
+// A file changed since the cut save by a program that did not see the journal: nothing is rolled
+// back, and the editor asks whether to keep the file as it is. No, the default, leaves both, and
+// saves are refused; Yes removes the journal.
+TEST_F(CutSaveTest, AFileChangedSinceTheCutSaveIsKeptAsItIsOnlyWhenTheUserSaysSo) {
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "Yes" : "No");
+    WriteSample();
+    PutValue(3, ship::ShipField::Hull, 4321);
+    ship::ShipTable writing = tools::SampleTable(tools::kDefaultSeed);
+    writing.records[3].Hull = 4321;
+    writing.records[4].Hull = 1234;
+    folder().Write("FLIGHT.OVL.journal",
+                   JournalOfTheFile(tools::SampleTable(tools::kDefaultSeed), writing));
+    PutValue(7, ship::ShipField::Hull, 777);  // by a program that did not see the journal
+    const std::string changed = FileBytes();
+    EditorOnMemory run(folder().PathOf("FLIGHT.OVL"));
+    rt::MemoryTerminal& terminal = run.terminal;
+    const auto shows = [&](std::string_view text) { return run.Shows(text); };
+    int steps = 0;  // every step must run: a script cut short would skip its checks
+    terminal.AtIdle([&] {
+      ++steps;
+      EXPECT_TRUE(shows("Interrupted Save..."));
+      EXPECT_TRUE(shows("ship 7 Hull"));
+      EXPECT_TRUE(shows("Nothing was rolled back from it."));
+      EXPECT_TRUE(shows("No leaves both, and refuses saves."));
+      if (keep) {
+        terminal.Char('y');
+      } else {
+        terminal.Key(rt::Key::Enter);
+      }
+    });
+    if (keep) {
+      terminal.AtIdle([&] {
+        ++steps;
+        EXPECT_TRUE(shows("was removed, and"));
+        terminal.Key(rt::Key::Enter);
+      });
+    }
+    terminal.AtIdle([&] {
+      ++steps;
+      EXPECT_TRUE(shows("Found FLIGHT.OVL V1.0..."));
+      terminal.Key(rt::Key::Enter);
+    });
+    terminal.AtIdle([&] {
+      ++steps;
+      run.Type("tbShortName", "XYZ");
+      run.SaveChanges();
+    });
+    terminal.AtIdle([&] {
+      ++steps;
+      terminal.Char('y');
+    });
+    if (!keep) {
+      terminal.AtIdle([&] {
+        ++steps;
+        EXPECT_TRUE(shows("ship 7 Hull"));
+        EXPECT_TRUE(shows("Your changes are kept: you can save again."));
+        terminal.Key(rt::Key::Enter);
+      });
+    }
+    run.editor.Run();
+    EXPECT_EQ(steps, 5);
+    EXPECT_EQ(folder().Holds("FLIGHT.OVL.journal"), !keep);
+    if (keep) {
+      EXPECT_EQ(FileBytes().substr(static_cast<std::size_t>(fo::EntryOffset(Base(), 0)), 3), "XYZ");
+    } else {
+      EXPECT_EQ(Difference(FileBytes(), changed), "");
+    }
+    ::unlink(folder().PathOf("FLIGHT.OVL.journal").c_str());
+  }
 }
 
 }  // namespace
