@@ -1,10 +1,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "runtime/base/runtime_error.h"
+#include "ship/session/game_file.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/form_geometry.h"
 #include "tests/support/processes.h"
@@ -58,6 +61,66 @@ TEST_F(SaveTest, YesWritesTheChangedFieldAndNothingElse) {
     });
     run.editor.Run();
     EXPECT_EQ(Difference(FileBytes(), Saved()), "");
+  }
+}
+
+// The editor killed at each call of its run in turn (its start, the backup, the journal, the
+// table's writes, the flushes, the removal), saving through a link and through the plain name:
+// the next start, through the other name, finds the file before or after the save, never mixed,
+// no journal left, and a backup only of the file as it was.
+TEST_F(SaveTest, AnEditorKilledAtAnyCallOfItsSaveLeavesTheFileBeforeOrAfter) {
+  WriteSample();
+  std::filesystem::create_directory(folder().PathOf("mods"));
+  std::filesystem::create_symlink("../FLIGHT.OVL", folder().PathOf("mods/MY.OVL"));
+  const std::string plain = folder().PathOf("FLIGHT.OVL");
+  const std::string link = folder().PathOf("mods/MY.OVL");
+  // Runs the editor's save through name, killed at call kill_at (0: never); how many calls it made.
+  const auto run_killed = [&](const std::string& name, int kill_at) {
+    return tests::InChildProcess([&]() -> std::string {
+      EditorOnMemory run(name);
+      int calls = 0;
+      bool reading_fields = false;
+      run.editor.data().files.SetAccessHook([&](const rt::FileAccess& access) {
+        // A run of reads of the table's fields is one call.
+        const bool field_read = access.kind == rt::FileAccess::Kind::Read && access.count < 13;
+        if (field_read && reading_fields) return;
+        reading_fields = field_read;
+        if (++calls == kill_at) ::_exit(0);
+      });
+      run.terminal.AtIdle([&] { run.terminal.Key(rt::Key::Enter); });
+      run.terminal.AtIdle([&] { run.terminal.Click(kListColumn, kListRow + 3); });
+      run.terminal.AtIdle([&] {
+        run.Type("tbRearShield", "150");
+        run.SaveChanges();
+      });
+      run.terminal.AtIdle([&] { run.terminal.Char('y'); });
+      run.editor.Run();
+      return std::to_string(calls);
+    });
+  };
+  for (const auto& [saver, next] : {std::pair{link, plain}, std::pair{plain, link}}) {
+    SCOPED_TRACE("saved through " + saver);
+    const int calls = std::stoi(run_killed(saver, 0));
+    ASSERT_EQ(Difference(FileBytes(), Saved()), "");
+    EXPECT_GT(calls, 700) << "the field writes are calls";
+    for (int kill_at = 1; kill_at <= calls; ++kill_at) {
+      SCOPED_TRACE("killed at call " + std::to_string(kill_at));
+      folder().Write("FLIGHT.OVL", original());
+      ::unlink(folder().PathOf("FLIGHT.OVL.orig").c_str());
+      ::unlink(folder().PathOf("mods/MY.OVL.orig").c_str());
+      ASSERT_EQ(run_killed(saver, kill_at), "");
+      rt::FileTable files;
+      const ship::GameFile file(files, next, ship::FileUse::Load);
+      EXPECT_FALSE(file.cut_save().journal_stands) << file.cut_save().message;
+      const std::string now = FileBytes();
+      EXPECT_TRUE(now == original() || now == Saved()) << Difference(now, original());
+      EXPECT_FALSE(folder().Holds("FLIGHT.OVL.journal"));
+      for (const char* backup : {"FLIGHT.OVL.orig", "mods/MY.OVL.orig"}) {
+        if (folder().Holds(backup)) {
+          EXPECT_TRUE(folder().Read(backup) == original()) << backup;
+        }
+      }
+    }
   }
 }
 
