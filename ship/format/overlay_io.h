@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/base/files.h"
 #include "runtime/base/runtime_error.h"
@@ -18,6 +19,8 @@ std::optional<Release> DetectRelease(rt::FileTable& files, int number);
 
 // True when the release's marker still stands at its place (one 13-byte read).
 bool MarkerInPlace(rt::FileTable& files, int number, Release release);
+// Whether the 13 bytes read at the release's marker place hold its marker.
+bool HoldsMarker(std::string_view read, Release release);
 
 // Reads the 17 ship entries and their weapon slots at the release's table base: for each ship its
 // record fields in layout order, then its 8 slots in order, each slot's fields in layout order.

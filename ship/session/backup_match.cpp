@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "runtime/base/files.h"
+#include "runtime/base/runtime_error.h"
 #include "ship/format/overlay_file.h"
-#include "ship/format/overlay_io.h"
 #include "ship/format/table_fields.h"
 
 namespace ship {
@@ -54,21 +54,17 @@ std::optional<std::size_t> FirstDifferenceOutside(const std::vector<fo::Span>& f
   return compare(a.size());
 }
 
-std::optional<std::string> Mismatch(rt::FileTable& files, int file, int backup) {
-  const std::int64_t size = files.Size(file);
-  const std::int64_t backup_size = files.Size(backup);
-  if (backup_size != size) {
-    return "it is " + std::to_string(backup_size) + " bytes long, this file " +
-           std::to_string(size);
+// Why the backup's bytes are not those of a backup of the file's; nullopt when they are.
+std::optional<std::string> Mismatch(std::string_view bytes, std::string_view backup_bytes) {
+  if (backup_bytes.size() != bytes.size()) {
+    return "it is " + std::to_string(backup_bytes.size()) + " bytes long, this file " +
+           std::to_string(bytes.size());
   }
-  const auto release = DetectRelease(files, file);
-  const auto backup_release = DetectRelease(files, backup);
+  const auto release = ReleaseOfBytes(bytes);
+  const auto backup_release = ReleaseOfBytes(backup_bytes);
   if (!release || backup_release != release) {
     return "it is of " + ReleaseText(backup_release) + ", this file of " + ReleaseText(release);
   }
-  const auto count = static_cast<std::size_t>(size);
-  const std::string bytes = files.ReadAt(file, 1, count);
-  const std::string backup_bytes = files.ReadAt(backup, 1, count);
   const auto at = FirstDifferenceOutside(FieldSpans(*release), bytes, backup_bytes);
   if (!at) return std::nullopt;
   return "it differs from this file at byte " +
@@ -78,7 +74,8 @@ std::optional<std::string> Mismatch(rt::FileTable& files, int file, int backup) 
 
 }  // namespace
 
-BackupStatus LookAtBackup(rt::FileTable& files, int number, const std::string& backup_path) {
+BackupStatus LookAtBackup(rt::FileTable& files, int number, std::string_view bytes,
+                          const std::string& backup_path) {
   namespace fs = std::filesystem;
   BackupStatus status{.path = backup_path};
   std::error_code error;
@@ -95,8 +92,10 @@ BackupStatus LookAtBackup(rt::FileTable& files, int number, const std::string& b
     if (files.Identity(backup) == files.Identity(number)) {
       status.not_backup = rt::kSameFileNoCopy;
     } else {
-      status.not_backup = Mismatch(files, number, backup);
-      if (!status.not_backup) status.table = ReadOpenOverlay(files, backup)->table;
+      const std::string backup_bytes =
+          files.ReadAt(backup, 1, static_cast<std::size_t>(files.Size(backup)));
+      status.not_backup = Mismatch(bytes, backup_bytes);
+      if (!status.not_backup) status.table = OverlayOfBytes(backup_bytes)->table;
     }
   } catch (const rt::RuntimeError& failure) {
     status.table.reset();

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/base/files.h"
 #include "ship/format/ship_table.h"
@@ -24,10 +25,11 @@ struct BackupStatus {
   bool Stands() const { return table.has_value() || not_backup.has_value(); }
 };
 
-// The look at backup_path beside the game file open under `number` in `files`, through that
-// open file. Anything under the name counts: a link to nothing, a folder and a file that cannot
-// be read are told as not a backup, so that every part of the program gives one answer. Raises
-// nothing.
-BackupStatus LookAtBackup(rt::FileTable& files, int number, const std::string& backup_path);
+// The look at backup_path beside the game file open under `number` in `files`, whose bytes,
+// read whole, are `bytes`; the backup is read whole once. Anything under the name counts: a link to
+// nothing, a folder and a file that cannot be read are told as not a backup, so that every part of
+// the program gives one answer. Raises nothing.
+BackupStatus LookAtBackup(rt::FileTable& files, int number, std::string_view bytes,
+                          const std::string& backup_path);
 
 }  // namespace ship

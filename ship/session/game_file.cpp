@@ -105,16 +105,25 @@ void GameFile::TakeLock(bool exclusive) {
   }
 }
 
+const std::string& GameFile::Bytes() {
+  if (!bytes_) {
+    bytes_ = files_.ReadAt(number_, 1, static_cast<std::size_t>(files_.Size(number_)));
+  }
+  return *bytes_;
+}
+
 std::optional<OverlayContents> GameFile::Read() {
-  return ReadOpenOverlay(files_, number_);
+  if (use_ == FileUse::Load) return ReadOpenOverlay(files_, number_);
+  return OverlayOfBytes(Bytes());
 }
 
 BackupStatus GameFile::Backup() {
-  return LookAtBackup(files_, number_, BackupPathOf(path_));
+  return LookAtBackup(files_, number_, Bytes(), BackupPathOf(path_));
 }
 
 SaveResult GameFile::Save(Release release, const ShipTable& table,
                           const std::optional<ShipTable>& expected, const SaveOptions& options) {
+  bytes_.reset();
   return SaveLocked(files_, number_, path_, journal_path_, cut_save_, release, table, expected,
                     options);
 }

@@ -53,11 +53,12 @@ class GameFile {
   bool made() const { return made_; }
   const Recovery& cut_save() const { return cut_save_; }
 
-  // The release and the table (ReadOpenOverlay); nullopt when no known release's marker is
-  // found. A file error is let through.
+  // The release and the table; nullopt when no known release's marker is found. A file error is
+  // let through. At the editor's start (Load) by the reads of ReadOpenOverlay, field by field;
+  // else from the file read whole at once, which the look at the backup shares.
   std::optional<OverlayContents> Read();
   // The backup beside the file, looked at under the lock. A backup that cannot be read is told
-  // as not one (its not_backup says why); nothing is raised.
+  // as not one (its not_backup says why); a failure to read the file itself is raised.
   BackupStatus Backup();
   // Saves the table (overlay_save.h) under the lock held since the open. Raises SaveFailure.
   SaveResult Save(Release release, const ShipTable& table, const std::optional<ShipTable>& expected,
@@ -69,6 +70,8 @@ class GameFile {
  private:
   void OpenAndLock(bool exclusive);
   void TakeLock(bool exclusive);
+  // The file's bytes, read whole once, until a save changes them.
+  const std::string& Bytes();
 
   rt::FileTable& files_;
   std::string path_;
@@ -78,6 +81,7 @@ class GameFile {
   int number_ = 0;
   bool made_ = false;
   Recovery cut_save_;
+  std::optional<std::string> bytes_;
 };
 
 // Another program holds the file's lock for longer than the patience: a save in progress. Its

@@ -10,8 +10,8 @@
 
 #include "ship/format/flight_ovl.h"
 #include "ship/format/overlay_file.h"
-#include "ship/mods/table_csv.h"
 #include "ship/format/table_fields.h"
+#include "ship/mods/table_csv.h"
 #include "tests/support/file_compare.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
@@ -346,7 +346,7 @@ TEST(ModFiles, EveryDiffAppliesAndItsInverseTakesItOff) {
     folder.Write("ab.csv", ab.out);
     const tests::ProgramRun to_b = Editor(folder, {"--apply", "ab.csv", "A.OVL"});
     ASSERT_EQ(to_b.exit_code, 0) << to_b.err;
-    EXPECT_EQ(ship::TableFieldBytes(ship::ReadOverlay(folder.PathOf("A.OVL")).table),
+    EXPECT_EQ(ship::TableFieldBytes(ship::OverlayOfBytes(folder.Read("A.OVL"))->table),
               ship::TableFieldBytes(b_table));
 
     const tests::ProgramRun ba = Editor(folder, {"--diff", "B.OVL", "A0.OVL"});
