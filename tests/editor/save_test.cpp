@@ -140,6 +140,60 @@ TEST_F(SaveTest, NoWritesNothingAndEscapeIsIgnored) {
   EXPECT_EQ(Difference(FileBytes(), original()), "");
 }
 
+// A disk error at any look of the save at the file (its size, its identity, its lock, a read) is
+// the save's failure, told in its box; the editor goes on with every edit, and saves once the
+// cause is gone.
+TEST_F(SaveTest, ADiskErrorAtALookOfTheSaveIsToldAndTheEditsStay) {
+  using Kind = rt::FileAccess::Kind;
+  for (const Kind kind : {Kind::Stat, Kind::Lock, Kind::Open, Kind::Read}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    WriteSample();
+    ::unlink(folder().PathOf("FLIGHT.OVL.orig").c_str());
+    EditorOnMemory run(folder().PathOf("FLIGHT.OVL"));
+    int steps = 0;
+    run.terminal.AtIdle([&] {
+      ++steps;
+      run.terminal.Key(rt::Key::Enter);
+    });
+    run.terminal.AtIdle([&] {
+      ++steps;
+      run.terminal.Click(kListColumn, kListRow + 3);
+    });
+    run.terminal.AtIdle([&] {
+      ++steps;
+      run.Type("tbRearShield", "150");
+      run.SaveChanges();
+    });
+    run.terminal.AtIdle([&] {
+      ++steps;
+      // From the Yes on, every such call fails.
+      run.editor.data().files.SetAccessHook([kind](const rt::FileAccess& access) {
+        if (access.kind == kind) throw rt::RuntimeError("Device I/O error");
+      });
+      run.terminal.Char('y');
+    });
+    run.terminal.AtIdle([&] {
+      ++steps;
+      EXPECT_TRUE(run.Shows("Device I/O error"));
+      EXPECT_TRUE(run.Shows("FLIGHT.OVL was not changed."));
+      EXPECT_TRUE(run.Shows("Your changes are kept: you can save again."));
+      run.editor.data().files.SetAccessHook(nullptr);
+      run.terminal.Key(rt::Key::Enter);
+    });
+    run.terminal.AtIdle([&] {
+      ++steps;
+      run.SaveChanges();
+    });
+    run.terminal.AtIdle([&] {
+      ++steps;
+      run.terminal.Char('y');
+    });
+    run.editor.Run();
+    EXPECT_EQ(steps, 7);
+    EXPECT_EQ(Difference(FileBytes(), Saved()), "");
+  }
+}
+
 // A write or the flush that fails is undone: the file is as it was, unless undoing fails too.
 // Either way every edit stays, and a save once the cause is gone writes them.
 TEST_F(SaveTest, AFailingWriteOrFlushIsUndoneAndToldAndTheEditsStay) {
