@@ -66,9 +66,14 @@ std::optional<std::string> ReadJournal(rt::FileTable& files, const std::string& 
   return std::nullopt;
 }
 
-bool NamesThisFile(rt::FileTable& files, int number, const Journal& journal) {
-  return files.Identity(number) == journal.identity && files.Size(number) == journal.size &&
-         MarkerInPlace(files, number, journal.release);
+// Why the file is not the one the journal was written for, as it was then; empty when it is.
+std::string NotTheFile(rt::FileTable& files, int number, const Journal& journal) {
+  if (files.Identity(number) != journal.identity) {
+    return "it is another file than the journal was written for";
+  }
+  if (files.Size(number) != journal.size)
+    return "its size is not the one the journal was written for";
+  return "";
 }
 
 // How the fields of the file stand against the journal's two tables.
@@ -181,11 +186,14 @@ Recovery RecoverOpen(rt::FileTable& files, int number, const std::string& path,
   }
   const std::optional<Journal> journal = DecodeJournal(*bytes);
   if (!journal) return Left(path, journal_path, "it is not a whole journal");
+  // A file of another release, or one too short for the table, has no fields to compare.
   ShipTable now;
+  std::string not_the_file;
   try {
-    if (!NamesThisFile(files, number, *journal)) {
+    if (!MarkerInPlace(files, number, journal->release)) {
       return Left(path, journal_path, "it was written for another file than " + path + " is now");
     }
+    not_the_file = NotTheFile(files, number, *journal);
     now = ReadTableToSave(files, number, journal->release);
   } catch (const rt::RuntimeError& failure) {
     return Left(path, journal_path, path + " cannot be read (" + failure.what() + ")");
@@ -199,7 +207,8 @@ Recovery RecoverOpen(rt::FileTable& files, int number, const std::string& path,
     return Remove(files, path, journal_path, put_right,
                   "the save it was made for was whole; only the journal's removal was cut");
   }
-  if (against.third.empty()) {
+  // Rolled back only into the very file the journal was written for, as it was then.
+  if (against.third.empty() && not_the_file.empty()) {
     if (put_right == PutRight::Tell) {
       return {.outcome = CutSave::Found,
               .message = "A save into " + path + " was cut before it was whole (" + journal_path +
@@ -217,14 +226,16 @@ Recovery RecoverOpen(rt::FileTable& files, int number, const std::string& path,
     return kept;
   }
   const std::size_t count = against.third.size();
+  const std::string detail =
+      count == 0
+          ? not_the_file
+          : std::to_string(count) + (count == 1 ? " field holds a value" : " fields hold values") +
+                " that save neither found nor wrote (" + FieldList(against.third) + ")";
   return {.outcome = CutSave::Changed,
           .message = journal_path + " stands beside " + path +
                      ", left by a save that was cut, but " + path +
                      " was changed since (by a program that did not see the journal, or it was " +
-                     "replaced or restored): " + std::to_string(count) +
-                     (count == 1 ? " field holds a value" : " fields hold values") +
-                     " that save neither found nor wrote (" + FieldList(against.third) +
-                     ").\rNothing was rolled back from it.",
+                     "replaced or restored): " + detail + ".\rNothing was rolled back from it.",
           .journal_stands = true,
           .changed_fields = against.third};
 }

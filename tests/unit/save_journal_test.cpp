@@ -255,17 +255,11 @@ TEST_F(SaveJournalTest, AFileRestoredOrReplacedSinceTheCutSaveIsNotRolledBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     folder.Write("FLIGHT.OVL", original);
-    const rt::FileIdentity before = JournalOfTheFile().identity;
+    // A fresh copy may get the old one's inode again, or not: the answer is the same.
     KillAtFieldWrite(path, 200);
     c.since();
-    // A fresh copy may get the old one's inode again; the journal is then of "this" file.
-    const bool same_identity = JournalOfTheFile().identity == before;
     const ship::Recovery recovery = NextStart();
-    if (c.outcome == CutSave::Changed && !same_identity) {
-      EXPECT_EQ(recovery.outcome, CutSave::Left) << recovery.message;
-    } else {
-      EXPECT_EQ(recovery.outcome, c.outcome) << recovery.message;
-    }
+    EXPECT_EQ(recovery.outcome, c.outcome) << recovery.message;
     EXPECT_TRUE(folder.Read("FLIGHT.OVL") == c.left);
     ::unlink(journal_path.c_str());
   }
@@ -314,10 +308,8 @@ TEST_F(SaveJournalTest, AJournalNotWholeOrOfAnotherFileIsNeverApplied) {
   const std::string bytes = ship::EncodeJournal(whole);
   std::string flipped = bytes;
   flipped[100] ^= 0x20;
-  ship::Journal elsewhere = whole;
-  elsewhere.identity.file += 1;
-  ship::Journal longer = whole;
-  longer.size += 1;
+  ship::Journal of_another_release = whole;
+  of_another_release.release = Release::V1_0;
   struct Case {
     const char* what;
     std::function<void()> plant;
@@ -326,9 +318,8 @@ TEST_F(SaveJournalTest, AJournalNotWholeOrOfAnotherFileIsNeverApplied) {
   const Case cases[] = {
       {"its checksum wrong", [&] { folder.Write("FLIGHT.OVL.journal", flipped); },
        "it is not a whole journal"},
-      {"of another file", [&] { folder.Write("FLIGHT.OVL.journal", EncodeJournal(elsewhere)); },
-       "it was written for another file than"},
-      {"of another size", [&] { folder.Write("FLIGHT.OVL.journal", EncodeJournal(longer)); },
+      {"of another release",
+       [&] { folder.Write("FLIGHT.OVL.journal", EncodeJournal(of_another_release)); },
        "it was written for another file than"},
       {"a link to a whole one",
        [&] {
@@ -380,6 +371,30 @@ TEST_F(SaveJournalTest, AJournalNotWholeOrOfAnotherFileIsNeverApplied) {
                                   " to what it held before that save.");
   EXPECT_FALSE(folder.Holds("FLIGHT.OVL.journal"));
   EXPECT_TRUE(folder.Read("FLIGHT.OVL") == saved);
+}
+
+// A whole journal whose fields the file holds one or the other of, but written for another file
+// (another identity, or another size): nothing is rolled back into it.
+TEST_F(SaveJournalTest, AJournalOfAnotherFileIsNeverRolledBack) {
+  std::string mixed = saved;
+  const auto half = static_cast<std::size_t>(fo::EntryOffset(fo::MarkerOf(kRelease).table_base, 9));
+  mixed.replace(0, half, original.substr(0, half));
+  ship::Journal elsewhere = JournalOfTheFile();
+  elsewhere.identity.file += 1;
+  ship::Journal longer = JournalOfTheFile();
+  longer.size += 1;
+  for (const auto& [journal, why] :
+       {std::pair{elsewhere, "it is another file than the journal was written for"},
+        std::pair{longer, "its size is not the one the journal was written for"}}) {
+    SCOPED_TRACE(why);
+    folder.Write("FLIGHT.OVL", mixed);
+    folder.Write("FLIGHT.OVL.journal", ship::EncodeJournal(journal));
+    const ship::Recovery recovery = NextStart();
+    EXPECT_EQ(recovery.outcome, CutSave::Changed);
+    EXPECT_NE(recovery.message.find(why), std::string::npos) << recovery.message;
+    EXPECT_TRUE(folder.Read("FLIGHT.OVL") == mixed);
+    EXPECT_TRUE(folder.Holds("FLIGHT.OVL.journal"));
+  }
 }
 
 // A rollback that fails part way, or whose journal cannot be removed, says that it wrote: the
