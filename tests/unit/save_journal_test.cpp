@@ -504,6 +504,27 @@ TEST_F(SaveJournalTest, TheJournalAndItsFolderAreFlushedBeforeTheFirstFieldWrite
   EXPECT_EQ(calls, expected);
 }
 
+// The backup is copied from the open file under the lock, after a cut save is put right: never
+// of a table half written.
+TEST_F(SaveJournalTest, TheBackupIsCopiedUnderTheLockAfterACutSaveIsPutRight) {
+  KillAtFieldWrite(path, 200);
+  const std::string mixed = folder.Read("FLIGHT.OVL");
+  ASSERT_NE(mixed, original);
+  rt::FileTable files;
+  std::vector<std::string> calls;
+  files.SetAccessHook([&](const rt::FileAccess& access) {
+    if (access.kind == Kind::Lock) calls.push_back("lock");
+    if (access.kind == Kind::Copy && (calls.empty() || calls.back() != "copy")) {
+      calls.push_back("copy");
+    }
+  });
+  ship::ShipTable other = loaded;
+  other.records[2].Hull = 2222;
+  EXPECT_TRUE(ship::SaveOverlay(files, path, kRelease, other, std::nullopt).saved);
+  EXPECT_EQ(calls, (std::vector<std::string>{"lock", "copy"}));
+  EXPECT_TRUE(folder.Read("FLIGHT.OVL.orig") == original) << "the file as the cut save found it";
+}
+
 // Every call of a save failing in turn (opens, reads, looks, the lock, writes, flushes,
 // removals) ends in a told failure or a whole save: nothing else is raised, the file is before
 // or after, and after the next start never mixed.
