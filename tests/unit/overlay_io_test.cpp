@@ -34,8 +34,8 @@ class OverlayIoTest : public ::testing::Test {
   // Writes the bytes as FLIGHT.OVL and opens it as file 1, recording every access from now on.
   void Open(const std::string& bytes) {
     folder.Write("FLIGHT.OVL", bytes);
-    files.OpenBinary(folder.PathOf("FLIGHT.OVL"), 1);
     files.SetAccessHook([this](const rt::FileAccess& access) { Record(access); });
+    files.OpenBinary(folder.PathOf("FLIGHT.OVL"), 1);
   }
   // Reads and writes by place; every access by its kind, in order: r, w, R(eserve), F(lush).
   // The looks at the open file (its size) are not accesses of its bytes.
