@@ -14,6 +14,9 @@ struct DriverOptions {
   // message of the size needed instead of the screen.
   ScreenSize minimum = {kScreenColumns, kScreenRows};
   bool mouse = true;  // false leaves the mouse to the terminal, for selecting text
+  // false: the monochrome look (reverse video, bold, underline) even where the terminal has
+  // colours. The driver also takes it from NO_COLOR.
+  bool colour = true;
 };
 
 // What the runtime needs of a terminal: show a screen of cells and deliver input events.
@@ -36,6 +39,11 @@ class Terminal {
 
   // Makes the next Present send every cell (Ctrl+L).
   virtual void RedrawAll() = 0;
+
+  // Whether the program holds edits that quitting would lose. Where the terminal is too small
+  // to show the screen, Ctrl+C then quits only when pressed again, once the size message has
+  // said so.
+  virtual void SetUnsavedEdits(bool /*unsaved*/) {}
 
   // Gives the terminal back as it was found. Safe to call more than once.
   virtual void Restore() = 0;

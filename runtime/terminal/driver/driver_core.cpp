@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <utility>
 #include <variant>
 
@@ -16,10 +17,17 @@ bool IsCtrlC(const InputEvent& event) {
   return key != nullptr && key->key == Key::Char && key->ch == 'c' && key->ctrl && !key->alt;
 }
 
+// NO_COLOR set to anything but nothing asks for no colours, as its convention has it.
+DriverOptions WithNoColor(DriverOptions options) {
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && *no_color != '\0') options.colour = false;
+  return options;
+}
+
 }  // namespace
 
 DriverCore::DriverCore(std::string program_title, DriverOptions options)
-    : title_(std::move(program_title)), options_(options) {}
+    : title_(std::move(program_title)), options_(WithNoColor(options)) {}
 
 std::int64_t DriverCore::NowMs() {
   using namespace std::chrono;
@@ -62,6 +70,7 @@ void DriverCore::CheckSize() {
     resized_ = true;
   }
   too_small_ = columns_ < options_.minimum.columns || rows_ < options_.minimum.rows;
+  if (!too_small_) quit_asked_ = false;
 }
 
 void DriverCore::ShowAll() {
@@ -77,18 +86,24 @@ void DriverCore::ShowAll() {
 }
 
 void DriverCore::ShowSizeMessage() {
-  const std::string message = SizeMessage(title_, options_.minimum, columns_, rows_);
-  const auto centred = [&](int columns) {
-    return (columns - static_cast<int>(message.size())) / 2;
+  std::string lines[] = {SizeMessage(title_, options_.minimum, columns_, rows_),
+                         quit_asked_ ? UnsavedEditsLine(columns_) : std::string()};
+  const auto centred = [&](int columns, const std::string& line) {
+    return (columns - static_cast<int>(line.size())) / 2;
   };
+  const int top = rows_ / 2;
   if (cells_ == nullptr) {
-    output_ += std::string(esc::kResetAndClear) + render_.hide_cursor +
-               esc::CursorPosition(centred(columns_), rows_ / 2) + message;
+    output_ += std::string(esc::kResetAndClear) + render_.hide_cursor;
+    for (int i = 0; i < 2 && top + i < rows_; ++i) {
+      if (lines[i].empty()) continue;
+      output_ += esc::CursorPosition(centred(columns_, lines[i]), top + i) + lines[i];
+    }
     return;
   }
   const ScreenSize size = Size();
   Screen shown(size.columns, size.rows);
-  shown.PutText(centred(size.columns), size.rows / 2, message, 7, 0);
+  for (int i = 0; i < 2 && top + i < size.rows; ++i)
+    shown.PutText(centred(size.columns, lines[i]), top + i, lines[i], 7, 0);
   DrawCells(shown, std::nullopt);
 }
 
@@ -157,11 +172,17 @@ void DriverCore::Restore() {
 std::optional<InputEvent> DriverCore::TakeEvent() {
   while (std::optional<InputEvent> event = NextInput()) {
     if (!too_small_) return event;
-    // Nothing can be aimed at a screen that is not shown; the one way out is Ctrl+C.
-    if (IsCtrlC(*event)) {
+    // Nothing can be aimed at a screen that is not shown; the one way out is Ctrl+C, twice
+    // where it would lose edits.
+    if (!IsCtrlC(*event)) continue;
+    if (unsaved_edits_ && !quit_asked_) {
+      quit_asked_ = true;
+      ShowSizeMessage();
       Flush();
-      Interrupt();
+      continue;
     }
+    Flush();
+    Interrupt();
   }
   return std::nullopt;
 }
