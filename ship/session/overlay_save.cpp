@@ -19,20 +19,20 @@ std::string NameOf(const std::string& path) {
 }
 
 // Makes the backup from the open file, unless something stands under its name, first removing
-// what backups cut short left beside it: each is told in the notes.
-void MakeBackup(rt::FileTable& files, int number, const std::string& path,
+// what backups cut short left beside it: each is told in the notes. Whether it made one.
+bool MakeBackup(rt::FileTable& files, int number, const std::string& path,
                 std::vector<std::string>& notes) {
   const std::string backup = BackupPathOf(path);
   std::error_code error;
   if (std::filesystem::symlink_status(backup, error).type() !=
       std::filesystem::file_type::not_found) {
-    return;
+    return false;
   }
   for (const std::string& leftover : rt::RemoveLeftoverCopies(backup)) {
     notes.push_back(LeftoverRemoved(leftover));
   }
   try {
-    files.CopyToNewFile(number, backup);
+    return files.CopyToNewFile(number, backup);
   } catch (const rt::RuntimeError& error) {
     throw SaveFailure("The backup " + NameOf(backup) + " cannot be made: " + error.what(), true);
   }
@@ -121,7 +121,7 @@ SaveResult SaveLocked(rt::FileTable& files, int number, const std::string& path,
       result.on_disk = ReadTableToSave(files, number, release);
       if (expected && Differ(result.on_disk, *expected)) return result;
       if (options.backup && Differ(table, result.on_disk)) {
-        MakeBackup(files, number, path, result.notes);
+        result.backup_made = MakeBackup(files, number, path, result.notes);
       }
       const Journal journal{release, files.Size(number), files.Identity(number), result.on_disk,
                             table};

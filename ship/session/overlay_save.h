@@ -56,6 +56,8 @@ struct SaveResult {
   // What the save did beside writing that the user is told of, a line each (LeftoverRemoved,
   // a journal that could not be removed).
   std::vector<std::string> notes;
+  // Whether this save made the backup: the first that changed the file.
+  bool backup_made = false;
 };
 
 // Steps 1 to 5 on the file at path open under `number`, locked, whose journal is journal_path
