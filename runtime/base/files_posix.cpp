@@ -73,8 +73,9 @@ std::string AccessFailure(int error) {
       return kAccessError;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
       return kDiskFull;
+    case EFBIG:  // the process's file-size limit; the disk may have room
+      return kFileSizeLimitExceeded;
     case EIO:
       return "Device I/O error";
     default:

@@ -10,8 +10,8 @@
 
 #include "ship/format/flight_ovl.h"
 #include "ship/format/overlay_file.h"
-#include "ship/mods/table_csv.h"
 #include "ship/format/table_fields.h"
+#include "ship/mods/table_csv.h"
 #include "tests/support/file_compare.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
@@ -156,8 +156,8 @@ TEST(ModFiles, ApplyUnderAFileSizeLimitTellsWhyTheBackupFailed) {
   const tests::ProgramRun run = ApplyUnderAFileSizeLimit(folder, stock.size());
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err,
-            "tolvek-ship-editor: The backup FLIGHT.OVL.orig cannot be made: Disk full; "
-            "FLIGHT.OVL was not changed\n");
+            "tolvek-ship-editor: The backup FLIGHT.OVL.orig cannot be made: File size limit "
+            "exceeded; FLIGHT.OVL was not changed\n");
   EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), stock), "");
   EXPECT_FALSE(folder.Holds("FLIGHT.OVL.orig"));
 }
@@ -172,8 +172,9 @@ TEST(ModFiles, ApplyWhoseBackupFailsAfterARemovalTellsBothOnOneLine) {
   const tests::ProgramRun run = ApplyUnderAFileSizeLimit(folder, stock.size());
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err,
-            "tolvek-ship-editor: The backup FLIGHT.OVL.orig cannot be made: Disk full; Removed "
-            "tolvek-copy-Ab12Cz.tmp, left by a backup cut short.; FLIGHT.OVL was not changed\n");
+            "tolvek-ship-editor: The backup FLIGHT.OVL.orig cannot be made: File size limit "
+            "exceeded; Removed tolvek-copy-Ab12Cz.tmp, left by a backup cut short.; FLIGHT.OVL "
+            "was not changed\n");
   EXPECT_FALSE(folder.Holds("tolvek-copy-Ab12Cz.tmp"));
 }
 
