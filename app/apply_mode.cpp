@@ -4,6 +4,7 @@
 #include "app/modes.h"
 #include "app/output.h"
 #include "app/table_write.h"
+#include "runtime/base/utf8.h"
 #include "ship/mods/table_columns.h"
 
 namespace app {
@@ -64,8 +65,8 @@ int Apply(const CommandLine& line) {
   std::string report = changes.lines;
   const std::string count = FieldCount(patch->changes.size());
   if (patch->changes.empty()) {
-    report =
-        path + " already holds every value of " + inputs->patch_name + "; nothing was written\n";
+    report = rt::TerminalSafe(path) + " already holds every value of " +
+             rt::TerminalSafe(inputs->patch_name) + "; nothing was written\n";
   } else if (line.dry_run) {
     report += count + " would change; nothing was written (--dry-run)\n";
   } else {
@@ -73,7 +74,7 @@ int Apply(const CommandLine& line) {
                    ship::Applied(inputs->overlay.table, patch->changes), inputs->overlay.table)) {
       return 1;
     }
-    report += count + " of " + path + " changed\n";
+    report += count + " of " + rt::TerminalSafe(path) + " changed\n";
     return PrintWritten(report + MarkedLine(changes, patch->changes.size(), false), path, count);
   }
   return Print(report + MarkedLine(changes, patch->changes.size(), line.dry_run));

@@ -447,3 +447,49 @@ TEST(ModFiles, AProblemOfAWholeLineIsPrintedWithoutAColumn) {
 }
 
 }  // namespace
+
+// A folder and a patch named with escape sequences, as a shared archive may hold them: every
+// message that names them, on standard output and standard error, shows their control bytes as
+// \xHH, so that a name cannot send commands to the terminal.
+TEST(ModFiles, PathsAndNamesFromOutsideArePrintedTerminalSafe) {
+  const std::string folder_name = "game\x1b]0;owned\x07\x1b[2J\n\xff";
+  const std::string shown_folder = "game\\x1B]0;owned\\x07\\x1B[2J\\x0A\\xFF";
+  const std::string patch = "mod\x1b[31m.csv";
+  const std::string shown_patch = "mod\\x1B[31m.csv";
+  tests::ScratchFolder folder;
+  std::filesystem::create_directory(folder.PathOf(folder_name));
+  const std::string game = folder_name + "/FLIGHT.OVL";
+  folder.Write(game, tools::SampleOverlay(Release::V1_0, 1));
+  folder.Write(patch, "Ship,Hull\n3,200\n");
+  folder.Write("bad.csv", "Ship,Hull\n3,x\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;  // the part of the output that names the folder
+  };
+  const Case cases[] = {
+      {{"--apply", patch, folder_name}, "1 field of " + shown_folder + "/FLIGHT.OVL changed"},
+      {{"--apply", patch, folder_name},
+       shown_folder + "/FLIGHT.OVL already holds every value of " + shown_patch},
+      {{"--revert", patch, folder_name},
+       "1 field of " + shown_folder + "/FLIGHT.OVL put back as " + shown_folder +
+           "/FLIGHT.OVL.orig"},
+      {{"--apply", "bad.csv", folder_name}, shown_folder + "/FLIGHT.OVL was not changed"},
+      {{"--apply", patch + "x", folder_name}, shown_patch + "x: "},
+      {{"--dump", folder_name + "/none"}, shown_folder + "/none"},
+      {{"--diff", game, folder_name + "/none"}, shown_folder + "/none"},
+      {{folder_name + "/none"}, shown_folder + "/none"},
+      {{"--no-such-option" + folder_name}, "--no-such-option" + shown_folder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const tests::ProgramRun run = Editor(folder, c.args);
+    const std::string said = run.out + run.err;
+    EXPECT_NE(said.find(c.shown), std::string::npos) << said;
+    const auto unsafe = std::find_if(said.begin(), said.end(), [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return (byte < 0x20 && c != '\n') || byte == 0x7F || byte == 0xFF;
+    });
+    EXPECT_EQ(unsafe, said.end()) << "a control byte at " << (unsafe - said.begin()) << ": "
+                                  << said;
+  }
+}
