@@ -39,7 +39,7 @@ TEST_F(CutSaveTest, AWholeJournalRollsTheFileBackAndIsToldBeforeTheVersionBox) {
             term.Key(rt::Key::Enter);
           },
           [&] { EXPECT_FALSE(editor.HasUnsavedChanges()) << "the table as rolled back"; }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), before), "");
   EXPECT_FALSE(folder().Holds("FLIGHT.OVL.journal"));
 }
@@ -69,7 +69,7 @@ TEST_F(CutSaveTest, AJournalNotWholeIsLeftAndASaveIsRefusedWithTheEditsKept) {
             term.Key(rt::Key::Enter);
           },
           [&] { EXPECT_TRUE(editor.HasUnsavedChanges()); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), original()), "");
   EXPECT_EQ(folder().Read("FLIGHT.OVL.journal"), "cut");
 }

@@ -56,7 +56,7 @@ TEST_F(SaveTest, YesWritesTheChangedFieldAndNothingElse) {
       EXPECT_TRUE(run.Shows("Are you sure?"));
       run.terminal.Char('y');
     });
-    run.editor.Run();
+    EXPECT_EQ(run.editor.Run(), rt::kRunInputEnded);
     EXPECT_EQ(Difference(FileBytes(), Saved()), "");
   }
 }
@@ -73,7 +73,7 @@ TEST_F(SaveTest, NoWritesNothingAndEscapeIsIgnored) {
             EXPECT_FALSE(Shows("About to save changes!"));
             EXPECT_EQ(Record(3).RearShield, 150) << "the commit ran before the question";
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), original()), "");
 }
 
@@ -142,7 +142,7 @@ TEST_F(SaveTest, AFailingWriteOrFlushIsUndoneAndToldAndTheEditsStay) {
     // A file left partly written is ours to mend: the second save does not ask about it.
     terminal.AtIdle([&] { terminal.Char('y'); });
     terminal.AtIdle([&] { EXPECT_FALSE(shows("Save Changes...")); });
-    run.Run();
+    EXPECT_EQ(run.Run(), rt::kRunInputEnded);
     EXPECT_EQ(Difference(FileBytes(), Saved()), "");
   }
 }
@@ -185,7 +185,7 @@ TEST_F(SaveTest, AFileChangedByAnotherProgramIsNotWrittenOverWithoutAsking) {
           },
           [&] { term.Char('y'); },
           [&] { EXPECT_FALSE(Shows("Save Changes...")) << "the file as saved is no change"; }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Record(3).RearShield, 151);
   EXPECT_NE(FileBytes(), Saved());
 }
@@ -216,7 +216,7 @@ TEST_F(SaveTest, TheFirstSaveKeepsTheFileAsItWasInABackup) {
             EXPECT_EQ(Difference(FileBytes(), Saved()), "");
             EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == original());
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 // What a backup cut short left beside the file is removed as the save makes the backup, and a
@@ -234,7 +234,7 @@ TEST_F(SaveTest, ASaveThatRemovedALeftoverSaysSo) {
             term.Key(rt::Key::Enter);
           },
           [&] { EXPECT_FALSE(Shows("Save Changes...")); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == original());
 }
 
@@ -254,7 +254,7 @@ TEST_F(SaveTest, RemovedFileIsNotCreatedAgain) {
             Menu('f', 's');
           },
           [&] { term.Char('y'); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), Saved()), "");
 }
 
@@ -271,7 +271,7 @@ TEST_F(SaveTest, FileOfAnotherReleaseSinceStartUpIsNotWritten) {
             EXPECT_TRUE(Shows("FLIGHT.OVL was not changed."));
             term.Key(rt::Key::Enter);
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), other), "");
 }
 
@@ -306,7 +306,7 @@ TEST_F(SaveTest, ReadOnlyFileIsToldAndASecondSaveWorksOnceWritable) {
         terminal.AtIdle([&] {
           if (!run.Shows("Save Changes...")) seen += "saved";
         });
-        run.editor.Run();
+        if (run.editor.Run() != rt::kRunInputEnded) seen += ", ended before the script";
         return seen;
       },
       tests::Identity::Unprivileged);

@@ -79,7 +79,7 @@ TEST_F(ScreenNeedsTest, EveryFormMenuAndBoxStaysInTheRowsNeeded) {
         term.Char('n');
       },
   });
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 TEST_F(ScreenNeedsTest, TheBoxesOfAFileOfNoKnownReleaseStayInTheRowsNeeded) {
@@ -98,7 +98,7 @@ TEST_F(ScreenNeedsTest, TheBoxesOfAFileOfNoKnownReleaseStayInTheRowsNeeded) {
         ExpectOnlyDesktopBelow("the box of a save refused");
       },
   });
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(StatusLineTest, OffersTheKeysOfTheFormInFront) {
         EXPECT_EQ(HintLine().rfind(" F1 Help  F10 Menu", 0), 0u);
       },
   });
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 // The key a hint's name stands for, read from the name as a user would.
@@ -157,7 +157,7 @@ TEST_F(StatusLineTest, EveryHintShownWorksByKeyAndByClick) {
         }
         hints = HintsOf(line);
       });
-      shown.editor.Run();
+      EXPECT_EQ(shown.editor.Run(), rt::kRunInputEnded);
     }
     for (const std::string& hint : hints) {
       // F6 stays on the line over every form, though with one form shown it has none to bring.
@@ -211,7 +211,7 @@ TEST_F(StatusLineTest, SaysModifiedFromTheFirstEditUntilTheSave) {
       },
       [&] { EXPECT_EQ(StatusEnd(), " Modified ") << "edited again"; },
   });
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 }  // namespace
