@@ -33,7 +33,7 @@ void ThrowIfFailed(os::Error error) {
 
 // A stretch of the file read at once: the table and the markers before it fit in one. It starts
 // on a page's boundary, so that a read a little before the last one is served too.
-constexpr std::int64_t kBufferBytes = std::int64_t{1} << 16;
+constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
 constexpr std::int64_t kBufferAlignment = 4096;
 
 // Reads count bytes at offset into bytes, as far as the file goes; done tells how many it got.
@@ -157,32 +157,34 @@ std::string FileTable::ReadAt(int number, std::int64_t position, std::size_t cou
   CheckPosition(position, count);
   if (hook_) hook_({FileAccess::Kind::Read, number, position, count});
 
-  std::string bytes(count, '\0');
   const std::int64_t offset = position - 1;
   const auto read_alone = [&] {
+    std::string bytes(count, '\0');
     std::size_t done = 0;
     ThrowIfFailed(ReadAsFarAsItGoes(file.handle, bytes.data(), count, offset, done));
     return bytes;  // what lies past the end of the file stays zero bytes
   };
-  if (count > static_cast<std::size_t>(kBufferBytes)) return read_alone();
+  if (count > kBufferBytes) return read_alone();
   const auto end = offset + static_cast<std::int64_t>(count);
-  if (!file.buffered || offset < file.buffer_start || end > file.buffer_start + kBufferBytes) {
+  constexpr auto kStretch = static_cast<std::int64_t>(kBufferBytes);
+  if (!file.buffered || offset < file.buffer_start || end > file.buffer_start + kStretch) {
     std::int64_t start = offset - offset % kBufferAlignment;
-    if (end > start + kBufferBytes) start = offset;
+    if (end > start + kStretch) start = offset;
     file.buffered = false;
-    file.buffer.assign(static_cast<std::size_t>(kBufferBytes), '\0');
-    std::size_t done = 0;
+    if (!file.buffer) file.buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
     // A stretch that cannot be read whole (a bad block past what was asked) fails no read of
     // the bytes asked for: they are read alone.
-    if (ReadAsFarAsItGoes(file.handle, file.buffer.data(), file.buffer.size(), start, done) != 0)
+    if (ReadAsFarAsItGoes(file.handle, file.buffer.get(), kBufferBytes, start,
+                          file.buffer_length) != 0) {
       return read_alone();
-    file.buffer.resize(done);
+    }
     file.buffer_start = start;
     file.buffered = true;
   }
-  // What lies past the buffer's bytes lies past the end of the file, and stays zero bytes.
+  // What lies past the buffer's bytes lies past the end of the file, and reads as zero bytes.
   const auto from = static_cast<std::size_t>(offset - file.buffer_start);
-  if (from < file.buffer.size()) bytes.replace(0, count, file.buffer, from, count);
+  std::string bytes(file.buffer.get() + std::min(from, file.buffer_length),
+                    file.buffer.get() + std::min(from + count, file.buffer_length));
   bytes.resize(count, '\0');
   return bytes;
 }
@@ -211,13 +213,15 @@ void FileTable::WriteAt(int number, std::int64_t position, std::string_view byte
   // end and the write holds zero bytes, in the file as in the buffer.
   const std::int64_t from = std::max(position - 1, file.buffer_start);
   const std::int64_t to = std::min(position - 1 + static_cast<std::int64_t>(bytes.size()),
-                                   file.buffer_start + kBufferBytes);
+                                   file.buffer_start + static_cast<std::int64_t>(kBufferBytes));
   if (from < to) {
     const auto at = static_cast<std::size_t>(from - file.buffer_start);
     const auto length = static_cast<std::size_t>(to - from);
-    if (file.buffer.size() < at + length) file.buffer.resize(at + length, '\0');
-    file.buffer.replace(at, length,
-                        bytes.substr(static_cast<std::size_t>(from - (position - 1)), length));
+    if (file.buffer_length < at) {
+      std::fill(file.buffer.get() + file.buffer_length, file.buffer.get() + at, '\0');
+    }
+    bytes.copy(file.buffer.get() + at, length, static_cast<std::size_t>(from - (position - 1)));
+    file.buffer_length = std::max(file.buffer_length, at + length);
   }
   file.buffered = true;
 }

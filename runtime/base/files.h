@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -130,8 +131,9 @@ class FileTable {
   // An open file: the system's handle, and the bytes of its last read of a stretch of the file.
   struct Opened {
     files_platform::Handle handle = 0;
-    std::int64_t buffer_start = 0;  // from 0
-    std::string buffer;             // shorter than a whole stretch only where the file ended
+    std::unique_ptr<char[]> buffer;  // a stretch's room, made at the first read
+    std::int64_t buffer_start = 0;   // from 0
+    std::size_t buffer_length = 0;   // less than a stretch only where the file ended
     bool buffered = false;
   };
   files_platform::Handle Find(int number) const;

@@ -217,9 +217,11 @@ Error AllocateOnDisk(Handle file, std::int64_t offset, std::int64_t count) {
   return 0;
 }
 
+// The bytes and what reading them back needs (the size, the blocks), as fdatasync flushes them;
+// a time of change alone is not waited for.
 Error FlushToDevice(Handle file) {
   const int descriptor = static_cast<int>(file);
-  while (::fsync(descriptor) != 0) {
+  while (::fdatasync(descriptor) != 0) {
     if (errno == EINTR) continue;
     // EINVAL and EROFS: a file that cannot be flushed, such as a pipe; nothing is lost.
     return errno == EINVAL || errno == EROFS ? 0 : errno;
