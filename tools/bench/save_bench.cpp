@@ -136,6 +136,12 @@ int Main(int argc, char** argv) {
               Verdict(mine / lowest, kFloorTarget).c_str());
   std::printf("| `sqlite3` UPDATE of one blob | %.2f | %.2f | %s |\n", theirs, mine / theirs,
               Verdict(mine / theirs, kSqliteTarget).c_str());
+  std::printf(
+      "\nThe floor takes %.2f × the time of `sqlite3`'s UPDATE: both flush four times, the floor "
+      "its new journal, the folder, the file and the folder again after the journal's removal, "
+      "`sqlite3` its journal twice, the folder and the database, leaving the removal of its "
+      "journal unflushed.\n",
+      lowest / theirs);
   return 0;
 }
 
