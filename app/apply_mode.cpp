@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include "app/mod_inputs.h"
@@ -12,21 +13,24 @@ namespace app {
 namespace {
 
 // The changes as lines, each one whose field already differs from the backup's (another mod or
-// the editor changed it) marked with the backup's value; and those marked, as "ship 3 Hull".
+// the editor changed it) marked: with the backup's value, or, where the change gives the field
+// the backup's value again, as a restore; and those marked, as "ship 3 Hull".
 struct ChangeReport {
   std::string lines;
   std::vector<std::string> marked;
 };
 
-ChangeReport Report(const std::vector<ship::FieldChange>& changes,
-                    const std::optional<ship::ShipTable>& backup) {
+ChangeReport Report(const std::vector<ship::FieldChange>& changes, const ModInputs& inputs) {
   ChangeReport report;
+  const std::string backup_name = std::filesystem::path(inputs.backup_path).filename().string();
   for (const ship::FieldChange& change : changes) {
     report.lines += ChangeLine(change);
     const ship::Column& column = ship::TableColumns()[change.column];
-    if (backup) {
-      const ship::FieldValue base = ship::ValueOf(*backup, change.ship, column);
-      if (base != change.before) {
+    if (inputs.backup) {
+      const ship::FieldValue base = ship::ValueOf(*inputs.backup, change.ship, column);
+      if (base == change.after) {
+        report.lines += " [put back as " + backup_name + " holds it]";
+      } else if (base != change.before) {
         report.lines += " [changed before; the backup holds " + ship::ValueText(base) + "]";
         report.marked.push_back("ship " + std::to_string(change.ship) + " " + column.name);
       }
@@ -61,7 +65,7 @@ int Apply(const CommandLine& line) {
   if (!patch) return 1;
 
   const std::string& path = inputs->place.path;
-  const ChangeReport changes = Report(patch->changes, inputs->backup);
+  const ChangeReport changes = Report(patch->changes, *inputs);
   std::string report = changes.lines;
   const std::string count = FieldCount(patch->changes.size());
   if (patch->changes.empty()) {

@@ -108,10 +108,14 @@ std::optional<ship::Patch> ReadMod(const ModInputs& inputs, const ship::ShipTabl
              (problem.column > 0 ? ", column " + std::to_string(problem.column) : "") + ": " +
              problem.message);
   }
+  if (patch.unlisted_problems > 0) {
+    Complain("and " + std::to_string(patch.unlisted_problems) + " more problem" +
+             (patch.unlisted_problems == 1 ? "" : "s"));
+  }
   if (!patch.problems.empty()) {
-    Complain(std::to_string(patch.problems.size()) + " problem" +
-             (patch.problems.size() == 1 ? "" : "s") + " in " + inputs.patch_name + "; " +
-             inputs.place.path + " was not changed");
+    const std::size_t problems = patch.problems.size() + patch.unlisted_problems;
+    Complain(std::to_string(problems) + " problem" + (problems == 1 ? "" : "s") + " in " +
+             inputs.patch_name + "; " + inputs.place.path + " was not changed");
     return std::nullopt;
   }
   for (const std::string& note : patch.notes) Complain(inputs.patch_name + ": " + note);

@@ -26,14 +26,18 @@ Reversal Reverse(const std::vector<ship::FieldChange>& mod, const ship::ShipTabl
     const ship::Column& column = ship::TableColumns()[cell.column];
     const ship::FieldValue now = ship::ValueOf(present, cell.ship, column);
     if (now == cell.after) {
-      reversal.changes.push_back({cell.ship, cell.column, now, cell.before});
+      reversal.changes.push_back({cell.ship, cell.column, now, cell.before, {}});
     } else if (now != cell.before) {
+      const std::string mod = cell.relative.empty()
+                                  ? "the mod set " + ship::ValueText(cell.after) +
+                                        ", the backup holds " + ship::ValueText(cell.before)
+                                  : "the mod's " + cell.relative + " makes " +
+                                        ship::ValueText(cell.after) + " of the backup's " +
+                                        ship::ValueText(cell.before);
       reversal.left += "ship " + std::to_string(cell.ship) + " (" +
                        std::string(ship::kShipListTexts[cell.ship]) + ") " + column.name +
-                       ": left at " + ship::ValueText(now) +
-                       ", which a later change made (the mod " + "set " +
-                       ship::ValueText(cell.after) + ", the backup holds " +
-                       ship::ValueText(cell.before) + ")\n";
+                       ": left at " + ship::ValueText(now) + ", which a later change made (" + mod +
+                       ")\n";
       ++reversal.left_count;
     }
   }

@@ -7,8 +7,8 @@
 #include "app/modes.h"
 #include "app/output.h"
 #include "runtime/base/files.h"
-#include "ship/session/overlay_save.h"
 #include "ship/mods/table_columns.h"
+#include "ship/session/overlay_save.h"
 
 namespace app {
 
@@ -52,7 +52,8 @@ std::string ChangeLine(const ship::FieldChange& change) {
   return "ship " + std::to_string(change.ship) + " (" +
          std::string(ship::kShipListTexts[change.ship]) + ") " +
          ship::TableColumns()[change.column].name + ": " + ship::ValueText(change.before) + " -> " +
-         ship::ValueText(change.after);
+         ship::ValueText(change.after) +
+         (change.relative.empty() ? "" : " (" + change.relative + ")");
 }
 
 std::string FieldCount(std::size_t count) {

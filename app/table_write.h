@@ -24,7 +24,8 @@ void KeepRunningOnAClosedPipe();
 // told on standard error, when it cannot be written.
 int PrintWritten(const std::string& report, const std::string& path, const std::string& count);
 
-// "ship 3 (ZOR Fighter) Hull: 243 -> 1200", without a line end.
+// "ship 3 (ZOR Fighter) Hull: 243 -> 1200", without a line end; a change relative to the value
+// before with its cell: "ship 3 (ZOR Fighter) Speed: 660 -> 726 (*1.1)".
 std::string ChangeLine(const ship::FieldChange& change);
 
 // "1 field", "2 fields".

@@ -1,7 +1,8 @@
 # What the program, its manual page and the packages say of the release, each read from the one
 # file that holds it: the version from project(), the release's date from CHANGELOG.md's newest
-# entry (which must be this version's), the copyright line from LICENSE.
-file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md newest_entry REGEX "^## " LIMIT_COUNT 1)
+# entry of a release (which must be this version's; an "Unreleased" section above it holds what
+# is not yet in one), the copyright line from LICENSE.
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md newest_entry REGEX "^## [0-9]" LIMIT_COUNT 1)
 string(REPLACE "." "\\." version_pattern ${PROJECT_VERSION})
 if(NOT newest_entry MATCHES "^## ${version_pattern} \\(([0-9]+-[0-9]+-[0-9]+)\\)$")
   message(FATAL_ERROR "CHANGELOG.md's newest entry is \"${newest_entry}\", not "

@@ -14,6 +14,9 @@ struct DriverOptions {
   // message of the size needed instead of the screen.
   ScreenSize minimum = {kScreenColumns, kScreenRows};
   bool mouse = true;  // false leaves the mouse to the terminal, for selecting text
+  // false: the monochrome look (reverse video, bold, underline) even where the terminal has
+  // colours. The driver also takes it from NO_COLOR.
+  bool colour = true;
 };
 
 // What the runtime needs of a terminal: show a screen of cells and deliver input events.

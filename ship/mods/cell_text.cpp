@@ -50,27 +50,20 @@ bool HasThousandsSeparator(std::string_view text) {
   return false;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  while (text.starts_with(' ')) text.remove_prefix(1);
-  while (text.ends_with(' ')) text.remove_suffix(1);
-  return text;
-}
-
-// digits[.digits][e[+-]digits], whole or not.
-NumberCell Decimal(std::string_view text, bool negative) {
-  std::size_t at = 0;
-  const std::size_t whole_digits = DigitsFrom(text, at);
-  std::string digits(text.substr(at, whole_digits));
-  at += whole_digits;
-  std::size_t fraction_digits = 0;
-  if (at < text.size() && text[at] == '.') {
-    fraction_digits = DigitsFrom(text, at + 1);
-    digits += text.substr(at + 1, fraction_digits);
-    at += 1 + fraction_digits;
+// digits[.digits][e[+-]digits], whole or not; `points` the characters taken for the point.
+NumberCell Decimal(std::string_view text, bool negative, std::string_view points) {
+  const std::string_view whole = text.substr(0, DigitsFrom(text, 0));
+  std::size_t at = whole.size();
+  std::string_view fraction;
+  if (at < text.size() && points.find(text[at]) != std::string_view::npos) {
+    fraction = text.substr(at + 1, DigitsFrom(text, at + 1));
+    at += 1 + fraction.size();
   }
-  if (digits.empty()) return {};
+  if (whole.empty() && fraction.empty()) return {};
   std::int64_t exponent = 0;
+  bool exponent_form = false;
   if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    exponent_form = true;
     ++at;
     const bool down = at < text.size() && text[at] == '-';
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
@@ -84,24 +77,36 @@ NumberCell Decimal(std::string_view text, bool negative) {
   }
   if (at != text.size()) return {};
 
-  // The value is digits times ten to the power of `shift`.
-  std::int64_t shift = exponent - static_cast<std::int64_t>(fraction_digits);
-  const std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return {Kind::Whole, 0};
-  digits.erase(0, first);
-  while (shift < 0 && digits.ends_with('0')) {
-    digits.pop_back();
+  // The value is the digits of whole and fraction, read as one, times ten to the power `shift`.
+  std::int64_t shift = exponent - static_cast<std::int64_t>(fraction.size());
+  NumberCell out{Kind::Whole, 0};
+  const auto digit = [&](std::size_t i) {
+    return i < whole.size() ? whole[i] : fraction[i - whole.size()];
+  };
+  std::size_t first = 0;
+  std::size_t end = whole.size() + fraction.size();
+  while (first < end && digit(first) == '0') ++first;
+  if (exponent_form)
+    out.significant_digits = static_cast<int>(std::min<std::size_t>(end - first, 99));
+  if (first == end) return out;
+  while (shift < 0 && digit(end - 1) == '0') {
+    --end;
     ++shift;
   }
   if (shift < 0) return {Kind::NotWhole};
-  std::int64_t value = kFarOutside;
-  if (static_cast<std::int64_t>(digits.size()) + shift <= static_cast<std::int64_t>(kMostDigits)) {
-    value = 0;
-    for (const char c : digits) value = value * 10 + (c - '0');
-    for (std::int64_t i = 0; i < shift; ++i) value *= 10;
+  out.value = kFarOutside;
+  if (static_cast<std::int64_t>(end - first) + shift <= static_cast<std::int64_t>(kMostDigits)) {
+    out.value = 0;
+    for (std::size_t i = first; i < end; ++i) out.value = out.value * 10 + (digit(i) - '0');
+    for (std::int64_t i = 0; i < shift; ++i) out.value *= 10;
   }
-  return {Kind::Whole, negative ? -value : value};
+  if (negative) out.value = -out.value;
+  return out;
 }
+
+// The most digits of a relative change's amount, leading and trailing zeros left out: times any
+// 16-bit value, in 64 bits.
+constexpr std::size_t kMostAmountDigits = 12;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -112,6 +117,12 @@ int HexDigit(char c) {
 
 }  // namespace
 
+std::string_view WithoutEndSpaces(std::string_view text) {
+  while (text.starts_with(' ')) text.remove_prefix(1);
+  while (text.ends_with(' ')) text.remove_suffix(1);
+  return text;
+}
+
 std::string HexOf(unsigned value, int digits) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string text;
@@ -119,16 +130,43 @@ std::string HexOf(unsigned value, int digits) {
   return text;
 }
 
-NumberCell ReadNumber(std::string_view cell) {
-  std::string_view text = Trimmed(cell);
-  const bool negative = text.starts_with('-');
-  if (negative || text.starts_with('+')) text.remove_prefix(1);
+NumberCell ReadNumber(std::string_view cell, bool decimal_comma) {
+  std::string_view text = WithoutEndSpaces(cell);
+  bool negative = false;
+  if (text.starts_with(kMinusSign)) {
+    negative = true;
+    text.remove_prefix(kMinusSign.size());
+  } else if (text.starts_with('-') || text.starts_with('+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
   if (HasThousandsSeparator(text)) return {Kind::ThousandsSeparator};
-  return Decimal(text, negative);
+  return Decimal(text, negative, decimal_comma ? ".," : ".");
+}
+
+std::optional<Decimals> ReadDecimals(std::string_view text, bool decimal_comma) {
+  text = WithoutEndSpaces(text);
+  const std::size_t whole = DigitsFrom(text, 0);
+  std::size_t fraction = 0;
+  const bool point =
+      whole < text.size() && (text[whole] == '.' || (decimal_comma && text[whole] == ','));
+  if (point) fraction = DigitsFrom(text, whole + 1);
+  if (whole + fraction == 0 || whole + fraction + (point ? 1 : 0) != text.size())
+    return std::nullopt;
+  std::string_view fraction_digits = text.substr(text.size() - fraction);
+  while (fraction_digits.ends_with('0')) fraction_digits.remove_suffix(1);
+  std::string_view whole_digits = text.substr(0, whole);
+  while (whole_digits.starts_with('0')) whole_digits.remove_prefix(1);
+  if (whole_digits.size() + fraction_digits.size() > kMostAmountDigits) return std::nullopt;
+  Decimals out{.scale = static_cast<int>(fraction_digits.size())};
+  for (const char c : whole_digits) out.numerator = out.numerator * 10 + (c - '0');
+  for (const char c : fraction_digits) out.numerator = out.numerator * 10 + (c - '0');
+  return out;
 }
 
 NameCell ReadName(std::string_view cell) {
   NameCell out;
+  out.bytes.reserve(cell.size());
   for (std::size_t i = 0; i < cell.size();) {
     if (cell[i] == '\\') {
       if (cell.substr(i).starts_with("\\\\")) {

@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+constexpr char32_t kMark = 0xFEFF;
 constexpr const char* kSaveAsUtf8 = "save the file as \"CSV UTF-8\"";
 
 // Counts the lines of a text as it is decoded, to name where a problem lies.
@@ -33,6 +34,7 @@ class LineCount {
 
 PatchText Utf8(std::string_view bytes) {
   PatchText out;
+  std::size_t copied = 0;  // of the bytes, into decoded, where a mark inside was left out
   LineCount lines;
   std::size_t line_start = 0;
   for (std::size_t at = 0; at < bytes.size();) {
@@ -45,10 +47,20 @@ PatchText Utf8(std::string_view bytes) {
       return out;
     }
     lines.Add(step.code_point);
+    if (step.code_point == kMark) {
+      out.decoded += bytes.substr(copied, at - copied);
+      copied = at + step.length;
+      ++out.inner_marks;
+    }
     at += step.length;
     if (step.code_point == '\n' || step.code_point == '\r') line_start = at;
   }
-  out.utf8 = std::string(bytes);
+  if (out.inner_marks == 0) {
+    out.view = bytes;
+  } else {
+    out.decoded += bytes.substr(copied);
+    out.is_decoded = true;
+  }
   return out;
 }
 
@@ -60,8 +72,10 @@ PatchText Utf16(std::string_view bytes, bool little_endian) {
     const auto second = static_cast<unsigned char>(bytes[at + 1]);
     return static_cast<std::uint16_t>(little_endian ? first | second << 8 : first << 8 | second);
   };
+  out.is_decoded = true;
+  out.decoded.reserve(bytes.size() / 2);
   const auto fail = [&](const std::string& what) {
-    out.utf8.clear();
+    out.decoded.clear();
     out.problem = what + " in UTF-16 text; " + kSaveAsUtf8;
     out.problem_line = lines.line();
     return out;
@@ -81,7 +95,11 @@ PatchText Utf16(std::string_view bytes, bool little_endian) {
       at += 2;
     }
     lines.Add(code_point);
-    rt::AppendUtf8(out.utf8, code_point);
+    if (code_point == kMark) {
+      ++out.inner_marks;
+      continue;
+    }
+    rt::AppendUtf8(out.decoded, code_point);
   }
   return out;
 }

@@ -80,24 +80,33 @@ std::string TableToCsv(Release release, const ShipTable& table, int ships) {
 }
 
 TableDiff DiffToCsv(const ShipTable& before, const ShipTable& after) {
-  TableDiff diff{.csv = HeaderRow()};
+  const auto differs = [&](int ship, const Column& column) {
+    return column.IsField() && ValueOf(after, ship, column) != ValueOf(before, ship, column);
+  };
+  // The columns that name the row, and those of the fields that differ in some row.
+  std::vector<const Column*> columns;
+  for (const Column& column : TableColumns()) {
+    bool kept = !column.IsField();
+    for (int ship = 0; ship < fo::kShips && !kept; ++ship) kept = differs(ship, column);
+    if (kept) columns.push_back(&column);
+  }
+  std::vector<std::string> names;
+  for (const Column* column : columns) names.push_back(column->name);
+  TableDiff diff{.csv = Row(names)};
   for (int ship = 0; ship < fo::kShips; ++ship) {
     std::vector<std::string> cells;
-    bool differs = false;
-    for (const Column& column : TableColumns()) {
+    bool any = false;
+    for (const Column* column : columns) {
       std::string cell;
-      if (column.kind == ColumnKind::Ship) cell = std::to_string(ship);
-      if (column.kind == ColumnKind::ListText) cell = Quoted(kShipListTexts[ship]);
-      if (column.IsField()) {
-        const FieldValue value = ValueOf(after, ship, column);
-        if (value != ValueOf(before, ship, column)) {
-          cell = CellText(value);
-          differs = true;
-        }
+      if (column->kind == ColumnKind::Ship) cell = std::to_string(ship);
+      if (column->kind == ColumnKind::ListText) cell = Quoted(kShipListTexts[ship]);
+      if (differs(ship, *column)) {
+        cell = CellText(ValueOf(after, ship, *column));
+        any = true;
       }
       cells.push_back(cell);
     }
-    if (!differs) continue;
+    if (!any) continue;
     diff.csv += Row(cells);
     ++diff.ships;
   }

@@ -18,9 +18,10 @@ namespace ship {
 // `ships` rows are written: fewer than 17 for a file that holds only the first entries whole.
 std::string TableToCsv(Release release, const ShipTable& table, int ships = flight_ovl::kShips);
 
-// What differs between two tables, field by field, in the form of TableToCsv: the same header,
-// then one row for each ship with a field that differs, holding its ship index, its list text
-// (so that a mod names its ships) and the fields' values in `after`; every other cell is empty.
+// What differs between two tables, field by field, in the form of TableToCsv: the columns Release,
+// Ship and ListText and those of the fields that differ in some row, in the dump's order; then one
+// row for each ship with a field that differs, holding its ship index, its list text (so that a
+// mod names its ships) and the fields' values in `after`; every other cell is empty.
 struct TableDiff {
   std::string csv;
   int ships = 0;  // the rows written

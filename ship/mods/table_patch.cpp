@@ -10,6 +10,7 @@
 #include "ship/mods/cell_text.h"
 #include "ship/mods/csv_reader.h"
 #include "ship/mods/patch_text.h"
+#include "ship/mods/relative_change.h"
 #include "ship/mods/table_csv.h"
 
 namespace ship {
@@ -43,11 +44,77 @@ std::optional<std::string> NumberProblem(const std::string& text, const NumberCe
   return std::nullopt;
 }
 
+// How R, pandas and databases write a cell that holds nothing, when told to.
+bool IsMissingValueMarker(std::string_view text) {
+  static constexpr std::array<std::string_view, 7> kMarkers = {"NA",   "NaN",  "nan", "N/A",
+                                                               "#N/A", "NULL", "None"};
+  return std::find(kMarkers.begin(), kMarkers.end(), WithoutEndSpaces(text)) != kMarkers.end();
+}
+
+constexpr const char* kNoMarkers =
+    "is a missing value as R and pandas write one; save with na = \"\" (R) or na_rep='' (pandas)";
+
+// A number in exponent form that is the present value rounded to the cell's own significant
+// digits, as a spreadsheet saving "as shown" a column formatted 0.00E+00 writes 5947: "5.95E+03".
+bool LooksRounded(const NumberCell& number, std::int64_t present) {
+  if (!number.significant_digits || number.value == present || present == 0) return false;
+  const std::int64_t magnitude = present < 0 ? -present : present;
+  int digits = 0;
+  for (std::int64_t rest = magnitude; rest > 0; rest /= 10) ++digits;
+  std::int64_t unit = 1;
+  for (int i = *number.significant_digits; i < digits; ++i) unit *= 10;
+  const std::int64_t rounded = (magnitude + unit / 2) / unit * unit;
+  return (present < 0 ? -rounded : rounded) == number.value;
+}
+
+// Separators and quotes of other conventions than CSV's, in a header that shows them: one
+// problem for the file, not one for each of its cells.
+std::optional<std::string> OtherConvention(std::string_view header, std::string_view separators) {
+  constexpr const char* kSeparate =
+      "; save the file with commas, semicolons or tabs between the cells";
+  if (separators.empty() && header.find('|') != std::string_view::npos) {
+    return std::string("the header's names are separated by \"|\", which CSV does not use") +
+           kSeparate + " (sqlite3: .mode csv)";
+  }
+  // A cell of the header, as the separator it uses parts them, in single quotes.
+  const char separator = separators.empty() ? '\0' : separators[0];
+  bool apostrophes = false;
+  for (std::size_t at = 0; !apostrophes;) {
+    const std::size_t end = header.find(separator, at);
+    const std::string_view name =
+        WithoutEndSpaces(header.substr(at, end == std::string_view::npos ? end : end - at));
+    apostrophes = name.size() >= 2 && name.front() == '\'' && name.back() == '\'';
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  if (apostrophes) {
+    return std::string(
+        "the header's names are quoted with \"'\", which CSV does not use; save the "
+        "cells in double quotes (\"), or without quotes (sqlite3: .mode csv)");
+  }
+  if (separators.empty() && WithoutEndSpaces(header).find(' ') != std::string_view::npos) {
+    return std::string("the header's names are separated by spaces, which CSV does not use") +
+           kSeparate + " (R: write.csv)";
+  }
+  return std::nullopt;
+}
+
+// The text without what ends it after its last line: the form feed that ends a sheet of
+// xls2csv, with the line ends around it.
+std::string_view WithoutTrailingFormFeed(std::string_view text) {
+  const std::size_t last = text.find_last_not_of("\r\n");
+  if (last == std::string_view::npos || text[last] != '\f') return text;
+  return text.substr(0, last);
+}
+
 // A column whose header cell is empty: passed over if it holds nothing but row numbers.
 struct UnnamedColumn {
   std::size_t cell;
   bool holds_other = false;
 };
+
+// Problems that a tool's setting gives every cell of a column: told once for the column.
+enum class ColumnWide : std::uint8_t { ThousandsSeparator, MissingValue, Rounded };
 
 class PatchReader {
  public:
@@ -58,7 +125,13 @@ class PatchReader {
     if (!text.problem.empty()) {
       Problem(text.problem_line, 0, text.problem);
     } else {
-      ReadText(text.utf8);
+      if (text.inner_marks > 0) {
+        patch_.notes.push_back(std::to_string(text.inner_marks) +
+                               (text.inner_marks == 1 ? " byte order mark" : " byte order marks") +
+                               " inside the text (as Gnumeric writes one in each piece of "
+                               "UTF-16): left out");
+      }
+      ReadText(text.utf8());
     }
     std::stable_sort(patch_.problems.begin(), patch_.problems.end(),
                      [](const PatchProblem& a, const PatchProblem& b) {
@@ -69,49 +142,76 @@ class PatchReader {
   }
 
  private:
-  void Problem(int line, int column, std::string message) {
+  // False when the problem is only counted, beyond those listed.
+  bool Problem(int line, int column, std::string message) {
+    if (patch_.problems.size() == kMostProblemsListed) {
+      ++patch_.unlisted_problems;
+      return false;
+    }
     patch_.problems.push_back({line, column, std::move(message)});
+    return true;
   }
 
   void ReadText(std::string_view text) {
+    text = WithoutTrailingFormFeed(text);
+    const int header_line = FirstLineWithText(text);
     const std::string separators = SeparatorsOfFirstLine(text);
+    if (const auto other = OtherConvention(FirstLine(text), separators)) {
+      Problem(header_line, 0, *other);
+      return;
+    }
     if (separators.size() > 1) {
-      return Problem(FirstLineWithText(text), 0,
-                     "the header separates its names by both " + SeparatorName(separators[0]) +
-                         " and " + SeparatorName(separators[1]) + "; save with one separator");
+      Problem(header_line, 0,
+              "the header separates its names by both " + SeparatorName(separators[0]) + " and " +
+                  SeparatorName(separators[1]) + "; save with one separator");
+      return;
     }
     separator_ = separators.empty() ? ',' : separators[0];
-    CsvRecords csv = ReadCsv(text, separator_);
-    if (separator_ == '\t' && HasTsvEscapes(text)) {
-      for (CsvRecord& record : csv.records) {
+    decimal_comma_ = separator_ == ';';
+    const bool tsv_escapes = separator_ == '\t' && HasTsvEscapes(text);
+    CsvReader reader(text, separator_);
+    reader.KeepCells(kMostColumns);
+    CsvRecord record;
+    bool header_read = false;
+    while (reader.Next(record)) {
+      if (record.problem) {
+        Problem(record.problem->line, record.problem->column, record.problem->message);
+        // An unreadable header is the one problem: nothing after it can be read by its names.
+        if (!header_read) return;
+        continue;
+      }
+      if (tsv_escapes) {
         for (std::string& cell : record.cells) cell = WithoutTsvEscapes(cell);
       }
+      if (header_read) {
+        ReadRow(record);
+        continue;
+      }
+      header_read = true;
+      if (record.cell_count > kMostColumns) {
+        Problem(record.line, 0,
+                "the header has " + std::to_string(record.cell_count) + " cells, more than the " +
+                    std::to_string(kMostColumns) + " columns of a spreadsheet");
+        return;
+      }
+      ReadHeader(record);
+      // A row is read only as far as the header: more cells are a problem, and only counted.
+      reader.KeepCells(columns_.size());
     }
-    const int header_line = FirstLineWithText(text);
-    for (const CsvProblem& p : csv.problems) {
-      // An unreadable header is the one problem: nothing after it can be read by its names.
-      if (p.line == header_line) return Problem(p.line, p.column, p.message);
-      Problem(p.line, p.column, p.message);
-    }
-    if (csv.records.empty()) {
+    if (!header_read) {
       if (patch_.problems.empty()) Problem(1, 0, "no header line");
       return;
     }
-    ReadHeader(csv.records.front());
-    for (std::size_t i = 1; i < csv.records.size(); ++i) ReadRow(csv.records[i]);
     TellUnnamedColumns();
-    CountThousandsSeparators();
+    CountColumnWideProblems();
   }
 
-  // One problem for a column formatted with thousands separators, not one for each cell.
-  void CountThousandsSeparators() {
-    for (const auto& [problem, cells] : thousands_) {
-      if (cells > 1) {
-        patch_.problems[problem].message += " (and so in " + std::to_string(cells - 1) +
-                                            (cells == 2 ? " more cell" : " more cells") +
-                                            " of this column)";
-      }
-    }
+  static std::string_view FirstLine(std::string_view text) {
+    std::size_t at = 0;
+    while (LineEndAt(text, at) != 0) at += LineEndAt(text, at);
+    std::size_t end = at;
+    while (end < text.size() && LineEndAt(text, end) == 0) ++end;
+    return text.substr(at, end - at);
   }
 
   static int FirstLineWithText(std::string_view text) {
@@ -120,12 +220,34 @@ class PatchReader {
     return line;
   }
 
+  // One problem for a column that a tool's setting filled with them, not one for each cell.
+  void ColumnProblem(int line, int at, std::size_t column_index, ColumnWide which,
+                     const std::string& message) {
+    const auto [entry, first] = column_wide_.try_emplace({column_index, which});
+    if (first) {
+      entry->second.problem = patch_.problems.size();
+      if (!Problem(line, at, TableColumns()[column_index].name + ": " + message)) {
+        entry->second.problem = kUnlisted;
+      }
+    }
+    ++entry->second.cells;
+  }
+
+  void CountColumnWideProblems() {
+    for (const auto& [key, column] : column_wide_) {
+      if (column.problem == kUnlisted || column.cells < 2) continue;
+      patch_.problems[column.problem].message +=
+          " (and so in " + std::to_string(column.cells - 1) +
+          (column.cells == 2 ? " more cell" : " more cells") + " of this column)";
+    }
+  }
+
   void ReadHeader(const CsvRecord& header) {
     // By column: the header cell that named it, from 1; 0 while none has.
     std::vector<int> seen_at(TableColumns().size());
     for (std::size_t cell = 0; cell < header.cells.size(); ++cell) {
       const int at = static_cast<int>(cell) + 1;
-      const std::string& name = header.cells[cell];
+      const std::string_view name = WithoutEndSpaces(header.cells[cell]);
       const std::optional<std::size_t> column = ColumnNamed(name);
       if (name.empty()) {
         unnamed_.push_back({cell});
@@ -175,8 +297,7 @@ class PatchReader {
   void WrongCellCount(const CsvRecord& row) {
     for (const char other : kSeparators) {
       if (other == separator_) continue;
-      const CsvRecords split = ReadCsv(row.source, other);
-      if (split.records.size() == 1 && split.records[0].cells.size() == columns_.size()) {
+      if (CellCount(row.source, other) == columns_.size()) {
         if (!mixed_told_) {
           Problem(row.line, 0,
                   "the cells are separated by " + SeparatorName(other) + ", the header's by " +
@@ -187,12 +308,12 @@ class PatchReader {
       }
     }
     Problem(row.line, 0,
-            std::to_string(row.cells.size()) + " cells where the header has " +
+            std::to_string(row.cell_count) + " cells where the header has " +
                 std::to_string(columns_.size()));
   }
 
   void ReadRow(const CsvRecord& row) {
-    if (row.cells.size() != columns_.size()) return WrongCellCount(row);
+    if (row.cell_count != columns_.size()) return WrongCellCount(row);
     if (std::all_of(row.cells.begin(), row.cells.end(),
                     [](const std::string& cell) { return cell.empty(); })) {
       return;  // a spreadsheet's empty row
@@ -201,7 +322,7 @@ class PatchReader {
     if (!ship_cell_) return;
     const std::string& ship_text = row.cells[*ship_cell_];
     const int ship_at = static_cast<int>(*ship_cell_) + 1;
-    const NumberCell ship = ReadNumber(ship_text);
+    const NumberCell ship = ReadNumber(ship_text, decimal_comma_);
     if (ship.kind != Kind::Whole || ship.value < 0 || ship.value >= fo::kShips) {
       Problem(row.line, ship_at,
               "Ship: " + Quote(ship_text) + " is not a ship index from 0 to " +
@@ -218,7 +339,8 @@ class PatchReader {
     row_of_ship_[index] = row.line;
     for (std::size_t cell = 0; cell < row.cells.size(); ++cell) {
       if (columns_[cell] && !row.cells[cell].empty()) {
-        ReadCell(row.line, static_cast<int>(cell) + 1, index, *columns_[cell], row.cells[cell]);
+        ReadCell({row.line, static_cast<int>(cell) + 1, index, *columns_[cell]}, row.cells[cell],
+                 row.quoted[cell]);
       }
     }
   }
@@ -230,11 +352,27 @@ class PatchReader {
     }
   }
 
-  void ReadCell(int line, int at, int ship, std::size_t column_index, const std::string& text) {
-    const Column& column = TableColumns()[column_index];
+  // Where a cell stands: its line and column, the ship of its row, the column it names.
+  struct CellAt {
+    int line;
+    int at;
+    int ship;
+    std::size_t column;
+  };
+
+  void ReadCell(const CellAt& cell, const std::string& text, bool quoted) {
+    const Column& column = TableColumns()[cell.column];
     const auto problem = [&](const std::string& what) {
-      Problem(line, at, column.name + ": " + what);
+      Problem(cell.line, cell.at, column.name + ": " + what);
     };
+    if (!quoted && column.kind != ColumnKind::Ship && IsMissingValueMarker(text)) {
+      return ColumnProblem(
+          cell.line, cell.at, cell.column, ColumnWide::MissingValue,
+          Quote(text) +
+              (column.IsField() && !ValueOf(present_, 0, column).is_text ? " "
+                                                                         : " without quotes ") +
+              kNoMarkers);
+    }
     switch (column.kind) {
       case ColumnKind::Ship:
         return;
@@ -246,17 +384,18 @@ class PatchReader {
         }
         return;
       case ColumnKind::ListText:
-        if (text != kShipListTexts[ship]) {
-          problem(Quote(text) + " is not the list text of ship " + std::to_string(ship) + ", " +
-                  Quote(kShipListTexts[ship]) + ", which cannot be changed");
+        if (text != kShipListTexts[cell.ship]) {
+          problem(Quote(text) + " is not the list text of ship " + std::to_string(cell.ship) +
+                  ", " + Quote(kShipListTexts[cell.ship]) + ", which cannot be changed");
         }
         return;
       case ColumnKind::ShipField:
       case ColumnKind::SlotField:
         break;
     }
-    const FieldValue before = ValueOf(present_, ship, column);
+    const FieldValue before = ValueOf(present_, cell.ship, column);
     FieldValue after = before;
+    std::string relative;
     if (before.is_text) {
       const NameCell name = ReadName(text);
       if (!name.problem.empty()) return problem(Quote(text) + " holds " + name.problem);
@@ -266,34 +405,56 @@ class PatchReader {
       }
       after.bytes = name.bytes;
       after.bytes.resize(TextWidth(column), ' ');
+    } else if (IsMissingValueMarker(text)) {
+      return ColumnProblem(cell.line, cell.at, cell.column, ColumnWide::MissingValue,
+                           Quote(text) + " " + kNoMarkers);
+    } else if (const RelativeCell change = ReadRelative(text, decimal_comma_);
+               change.change || !change.problem.empty()) {
+      if (!change.problem.empty()) return problem(change.problem);
+      const std::int64_t value = change.change->Of(before.number);
+      if (value < kNumberRange.low || value > kNumberRange.high) {
+        return problem(Quote(text) + " makes " + std::to_string(value) + " of " +
+                       std::to_string(before.number) + ", outside " +
+                       std::to_string(kNumberRange.low) + ".." + std::to_string(kNumberRange.high));
+      }
+      after.number = static_cast<std::int16_t>(value);
+      relative = std::string(WithoutEndSpaces(text));
     } else {
-      const NumberCell number = ReadNumber(text);
+      const NumberCell number = ReadNumber(text, decimal_comma_);
       if (number.kind == Kind::ThousandsSeparator) {
-        auto [at_column, first] = thousands_column_.try_emplace(column_index, thousands_.size());
-        if (first) {
-          thousands_.push_back({patch_.problems.size(), 0});
-          problem(*NumberProblem(text, number, kNumberRange));
-        }
-        ++thousands_[at_column->second].second;
-        return;
+        return ColumnProblem(cell.line, cell.at, cell.column, ColumnWide::ThousandsSeparator,
+                             *NumberProblem(text, number, kNumberRange));
       }
       if (const auto wrong = NumberProblem(text, number, kNumberRange)) return problem(*wrong);
+      if (LooksRounded(number, before.number)) {
+        return ColumnProblem(cell.line, cell.at, cell.column, ColumnWide::Rounded,
+                             Quote(text) +
+                                 " looks rounded by the spreadsheet's number format; format the "
+                                 "column as a plain number");
+      }
       after.number = static_cast<std::int16_t>(number.value);
     }
-    if (after != before) patch_.changes.push_back({ship, column_index, before, after});
+    if (after != before) {
+      patch_.changes.push_back({cell.ship, cell.column, before, after, std::move(relative)});
+    }
   }
+
+  static constexpr std::size_t kUnlisted = static_cast<std::size_t>(-1);
+  struct ColumnWideCount {
+    std::size_t problem = kUnlisted;  // its index in the problems, if it is listed
+    std::size_t cells = 0;
+  };
 
   const ShipTable& present_;
   Patch patch_;
   char separator_ = ',';
+  bool decimal_comma_ = false;
   std::vector<std::optional<std::size_t>> columns_;  // by header cell
   std::vector<UnnamedColumn> unnamed_;
   std::optional<std::size_t> ship_cell_;
   std::array<int, fo::kShips> row_of_ship_{};  // the line of each ship's row, 0 for none yet
   bool mixed_told_ = false;
-  // Of each column with a thousands separator: its first problem's index, and how many cells.
-  std::map<std::size_t, std::size_t> thousands_column_;  // column: index in thousands_
-  std::vector<std::pair<std::size_t, std::size_t>> thousands_;
+  std::map<std::pair<std::size_t, ColumnWide>, ColumnWideCount> column_wide_;
 };
 
 }  // namespace

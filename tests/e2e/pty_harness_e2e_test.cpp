@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/harness/pty_session.h"
+#include "tests/harness/vt_screen.h"
 
 namespace {
 
@@ -41,6 +42,20 @@ TEST(PtyHarness, AWaitOnAProgramThatHasEndedFailsAtOnceSayingSo) {
     s.WaitForExit();
     const std::string failure = FailureOf([&] { c.wait(s); });
     EXPECT_NE(failure.find(c.says), std::string::npos) << failure;
+  }
+}
+
+// A read of the terminal ends where it will, inside a character too (Wine's console writes its
+// screen in pieces of a fixed size): the character shows whole, once.
+TEST(PtyHarness, ACharacterCutBetweenReadsShowsWhole) {
+  const std::string written = "a\u2591b\x1b[2;1H\U0001D400c\u00e4";
+  for (std::size_t piece = 1; piece <= 4; ++piece) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece) + " bytes");
+    harness::VtScreen screen(10, 2);
+    for (std::size_t at = 0; at < written.size(); at += piece)
+      screen.Feed(std::string_view(written).substr(at, piece));
+    EXPECT_EQ(screen.RowText(0), "a\u2591b       ");
+    EXPECT_EQ(screen.RowText(1), "\U0001D400c\u00e4       ");
   }
 }
 

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/terminal_restored.h"
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -94,13 +99,16 @@ TEST_F(ProbeTest, OtherTerminalsAndLocalesGetTheirForms) {
       {"LANG=C in xterm", {"LANG=C"}, "  ┌──┐ ┌──┐ ▒▒## o*^", 12, false, 9},
       {"a Latin-1 locale", {"LANG=de_DE.ISO-8859-1"}, "  ┌──┐ ┌──┐ ▒▒## o*^", 12, false, 9},
       {"LANG=C on the Linux console", {"TERM=linux", "LANG=C"}, "  ┌──┐ ┌──┐ ▒▒00 o*-", 4, true, 1},
-      {"LANG=C in screen", {"TERM=screen", "LANG=C"}, "  ┌──┐ ┌──┐ ▒▒00 o*-", 12, false, 9},
-      {"a terminal without line drawing",
+      // A multiplexer passes the block and the arrows to a terminal that may lack them.
+      {"LANG=C in screen", {"TERM=screen", "LANG=C"}, "  ┌──┐ ┌──┐ ▒▒## o*^", 12, false, 9},
+      {"LANG=C in tmux", {"TERM=tmux-256color", "LANG=C"}, "  ┌──┐ ┌──┐ ▒▒## o*^", 12, false, 9},
+      // No colours in its entry: the monochrome look, its bright colours bold.
+      {"a terminal without line drawing or colours",
        {"TERM=xterm-r5", "LANG=C"},
        "  +--+ +==+ :%## o*^",
-       12,
-       false,
-       9},
+       harness::kDefaultColour,
+       true,
+       harness::kDefaultColour},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,6 +119,60 @@ TEST_F(ProbeTest, OtherTerminalsAndLocalesGetTheirForms) {
     EXPECT_EQ(light_red.bold, c.bright_bold);
     EXPECT_EQ(probe_->At(2 + 9 * 3, 3).bg, c.bright_bg);
   }
+}
+
+// terminfo would wait in open() for a writer to a FIFO under the terminal's name, with the
+// terminal still in cooked mode: such an entry counts as missing, and xterm's conventions hold.
+TEST_F(ProbeTest, AnEntryThatIsNoPlainFileIsPassedOver) {
+  const tests::ScratchFolder terminfo;
+  ASSERT_EQ(mkdir(terminfo.PathOf("x").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(terminfo.PathOf("x/xterm-256color").c_str(), 0644), 0);
+  Start({"TERMINFO=" + terminfo.path(), "LANG=C"});
+  const PtySession::LineModes modes = probe_->Modes();
+  EXPECT_FALSE(modes.canonical || modes.echo) << "not in raw mode";
+  // As for a missing entry: ASCII frames, and xterm's 16 colours.
+  EXPECT_EQ(Trimmed(probe_->RowText(5)), "  +--+ +==+ :%## o*^");
+  EXPECT_EQ(probe_->At(2 + 12 * 3, 2).fg, 12);
+}
+
+// The program of that name on PATH, or nothing.
+std::string OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + '/' + name;
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// GNU screen before 5.0 keeps a lone Esc until the next key comes while the mouse is reported,
+// in every mode of the mouse: asked its version, it is left the mouse, and Esc comes alone.
+TEST_F(ProbeTest, InGnuScreenEscComesAloneForTheMouseIsLeftToIt) {
+  const std::string screen = OnPath("screen");
+  if (screen.empty()) GTEST_SKIP() << "GNU screen is not installed";
+  const tests::ScratchFolder sockets;  // screen's own, never the user's sessions
+  ASSERT_EQ(chmod(sockets.path().c_str(), 0700), 0);
+  // Screen's server outlives the client that the harness ends; it is told to quit, pass or fail.
+  struct QuitAtEnd {
+    std::string command;
+    ~QuitAtEnd() { EXPECT_EQ(std::system(command.c_str()), 0) << command; }
+  } quit{"SCREENDIR='" + sockets.path() + "' '" + screen + "' -X quit"};
+  probe_.emplace(harness::SpawnOptions{
+      .argv = {screen, "-q", "-c", "/dev/null", TERMINAL_PROBE},
+      .env = {"SCREENDIR=" + sockets.path(), "SYSSCREENRC=/dev/null", "STY", "TERM=xterm"}});
+  probe_->WaitForRow(kStatusRow, "Ready");
+  // Screen passes the mouse modes on to the terminal outside it: on at first, then off.
+  probe_->WaitFor(
+      [&](const VtScreen&) {
+        const std::string& out = probe_->Output();
+        const std::size_t on = out.find("\x1b[?1002h");
+        return on != std::string::npos && out.find("\x1b[?1002l", on) != std::string::npos;
+      },
+      "the mouse reported, then left to screen");
+  EXPECT_FALSE(probe_->Screen().MouseReporting());
+  ExpectEvent("\x1b", "Key Esc");
+  ExpectEvent("a", "Key Char U+0061");
 }
 
 // NO_COLOR set to anything takes the colours away, for reverse video, bold and underline; set to

@@ -1,7 +1,7 @@
 // The Windows program in Wine's own console window, which passes the mouse on as a real console
 // does (Wine in a pty passes none): under Xvfb, clicks and keys sent with xdotool, the screen read
-// back from the console's cells. A session from the version box to a save and an exit, and the
-// bytes it wrote.
+// back from the console's cells. A session from the version box through an access key to a save
+// and an exit, and the bytes it wrote.
 //
 // TOLVEK_WINDOWS_PROGRAM names the .exe, TOLVEK_CONSOLE_SCREEN console-screen.exe (built beside
 // it) and WINE the Wine loader; WINEPREFIX, set up by wineboot already, is passed on. Without
@@ -14,6 +14,8 @@
 #include <string>
 
 #include "editor/ship_form.h"
+#include "editor/weapons_form.h"
+#include "runtime/base/values.h"
 #include "ship/format/flight_ovl.h"
 #include "tests/e2e/console_window.h"
 #include "tests/support/form_geometry.h"
@@ -33,6 +35,8 @@ std::string Environment(const char* name) {
 constexpr int kShip = 3;
 const rt::CellPosition kShipInList = tests::TextCell(editor::kShipForm, "lbShips", kShip);
 const rt::CellPosition kShortName = tests::TextCell(editor::kShipForm, "tbShortName");
+const rt::CellPosition kXAxis = tests::TextCell(editor::kWeaponsForm, "tbXAxis");
+const rt::CellPosition kYAxis = tests::TextCell(editor::kWeaponsForm, "tbYAxis");
 const rt::CellPosition kFileTitle = {tests::ClientOrigin(editor::kShipForm).column + 3,
                                      tests::ClientOrigin(editor::kShipForm).row - 1};
 
@@ -68,6 +72,9 @@ TEST(WindowsConsoleWindow, ClicksAndKeysEditSaveAndExit) {
   const auto short_name_at = [&](int ship) {
     return static_cast<std::size_t>(fo::FieldOffset(base, ship, ship::ShipField::ShortName));
   };
+  const auto slot_x_axis_at = [&](int ship) {
+    return static_cast<std::size_t>(fo::FieldOffset(base, ship, 0, ship::SlotField::XAxis));
+  };
   std::string windows_path = "Z:" + game.path();
   std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
   e2e::ConsoleWindow window({.wine = Environment("WINE").empty() ? "wine64" : Environment("WINE"),
@@ -88,6 +95,28 @@ TEST(WindowsConsoleWindow, ClicksAndKeysEditSaveAndExit) {
   const std::string ship_name = original.substr(short_name_at(kShip), 3);
   window.WaitFor([&](const ConsoleScreen& s) { return s.Text(kShortName, 3) == ship_name; },
                  "ship " + std::to_string(kShip) + "'s short name, " + ship_name);
+
+  // Alt+W opens the Weapons form on X Axis, which shows what the file holds: none of the access
+  // key's own records types there. Tab comes after all of them; once it has moved the caret, they
+  // have all been read. Done then stores nothing.
+  const std::string x_axis = rt::NumberToText(static_cast<std::int16_t>(
+      static_cast<unsigned char>(original[slot_x_axis_at(kShip)]) |
+      static_cast<unsigned char>(original[slot_x_axis_at(kShip) + 1]) << 8));
+  window.Keys({"alt+w"});
+  window.WaitForText("Weapons Info");
+  window.Keys({"Tab"});
+  const ConsoleScreen weapons = window.WaitFor(
+      [](const ConsoleScreen& s) {
+        return s.caret && s.caret->row == kYAxis.row && s.caret->column >= kYAxis.column;
+      },
+      "the caret in Y Axis");
+  EXPECT_EQ(weapons.Text(kXAxis, static_cast<int>(x_axis.size()) + 1), x_axis + ' ')
+      << weapons.Dump();
+  window.Keys({"alt+d"});
+  const ConsoleScreen done =
+      window.WaitFor([](const ConsoleScreen& s) { return !s.Contains("Weapons Info"); },
+                     "the Weapons form hidden");
+  EXPECT_FALSE(done.Contains("Modified")) << done.Dump();
 
   // A click in a box puts the caret where it was; typed text replaces what is selected.
   window.Click(Beside(kShortName, 1));

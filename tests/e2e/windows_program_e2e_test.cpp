@@ -47,9 +47,18 @@ TEST(WindowsProgram, EditsSavesAndExitsUnderWine) {
   editor.WaitForText("Found FLIGHT.OVL V1.1...");
   editor.SendKey(rt::Key::Enter);
   editor.WaitForText("Tolvek Ship Editor");
-  // Ctrl+C comes as a key, not as the console's signal: it asks, as the window menu's Close.
+  // Ctrl+C comes as the key or as the console's signal, and either way asks, as the window menu's
+  // Close. A console that ends on it gives the terminal back, echoing again, while the program
+  // runs on, waiting for input that no longer comes: that is Wine's fault, not the program's.
   editor.Send("\x03");
-  editor.WaitForText("Exit Tolvek Editor...");
+  editor.WaitFor(
+      [&](const harness::VtScreen& s) {
+        return s.Contains("Exit Tolvek Editor...") || editor.Modes().echo;
+      },
+      "the exit box, or the end of Wine's console");
+  ASSERT_FALSE(editor.Modes().echo)
+      << "Wine's console ended on Ctrl+C and gave the terminal back while the program runs "
+         "(Wine 10's console does so when a program reads Ctrl+C as a key)";
   editor.Send("n");
   editor.WaitFor([](const harness::VtScreen& s) { return !s.Contains("Exit Tolvek Editor"); },
                  "the exit box closed");

@@ -89,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ship::FieldChange& change : patch.changes) {
     Expect(KeepsTheRules(change), "a change outside the rules", csv);
     Expect(change.before != change.after, "a change that changes nothing", csv);
+    Expect(change.relative.empty() || !change.after.is_text, "a name changed by a relative cell",
+           csv);
   }
   const ship::ShipTable changed = ship::Applied(present, patch.changes);
   const ship::Patch again = ship::ReadPatch(ship::DiffToCsv(present, changed).csv, present);

@@ -2,11 +2,13 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 #include <utility>
 
 #include "runtime/base/cp437.h"
+#include "runtime/base/utf8.h"
 
 namespace harness {
 namespace {
@@ -17,6 +19,18 @@ int PaletteColour(const VTermColor& colour, bool is_default) {
   if (!VTERM_COLOR_IS_INDEXED(&colour) || colour.indexed.idx > 15) return kOtherColour;
   const int ansi = colour.indexed.idx;
   return (ansi & 0b1010) | ((ansi & 1) << 2) | ((ansi & 4) >> 2);
+}
+
+// How much of `bytes` ends with whole characters: all but the start of one cut short at its end.
+std::size_t CompleteUtf8Length(std::string_view bytes) {
+  constexpr std::size_t kLongestStart = 3;  // a 4-byte character less its last byte
+  for (std::size_t back = 1; back <= std::min(kLongestStart, bytes.size()); ++back) {
+    const std::size_t at = bytes.size() - back;
+    if ((static_cast<unsigned char>(bytes[at]) & 0xc0) == 0x80) continue;  // a continuation
+    const bool cut = rt::DecodeUtf8(bytes.substr(at)).status == rt::Utf8Step::Status::Incomplete;
+    return cut ? at : bytes.size();
+  }
+  return bytes.size();
 }
 
 }  // namespace
@@ -66,7 +80,13 @@ VtScreen::~VtScreen() {
 }
 
 void VtScreen::Feed(std::string_view bytes) {
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  // A read of the terminal may end inside a character, and libvterm takes a character cut between
+  // two writes for two bad ones: its first bytes wait for the rest.
+  std::string whole = std::exchange(unfinished_character_, {});
+  whole += bytes;
+  const std::size_t complete = CompleteUtf8Length(whole);
+  unfinished_character_ = whole.substr(complete);
+  vterm_input_write(vt_, whole.data(), complete);
   vterm_screen_flush_damage(screen_);
   if (!extra_modes_.empty()) TrackModes(bytes);
 }

@@ -86,7 +86,8 @@ class VtScreen {
   int mouse_mode_ = 0;
   std::string replies_;
   std::map<int, ExtraMode> extra_modes_;
-  std::string sequence_;  // an escape sequence begun but not ended, for TrackModes
+  std::string sequence_;              // an escape sequence begun but not ended, for TrackModes
+  std::string unfinished_character_;  // the first bytes of a UTF-8 character cut by a read
 };
 
 }  // namespace harness

@@ -145,6 +145,62 @@ TEST(ConsoleInput, TranslatesKeysAsARealConsoleSendsThem) {
   }
 }
 
+KeyRecord Up(std::uint16_t virtual_key, char16_t unit, std::uint32_t control_keys = 0) {
+  return {.key_down = false,
+          .virtual_key = virtual_key,
+          .unicode_char = unit,
+          .control_keys = control_keys};
+}
+
+// An access key opens a form, whose text box has the focus: no record of the key's own may type
+// there. The records as each console sends them for Alt+W, Alt held first and let go either
+// first or last; Wine's console window (8 and 10 alike) puts the letter on the release of Alt when
+// Alt is let go first, as a real console does only for a character made of keypad digits.
+TEST(ConsoleInput, AnAccessKeyTypesNothingOnItsReleases) {
+  constexpr std::uint32_t kNumLock = console::kNumLockOn;
+  constexpr std::uint16_t kAlt = 0x12;
+  struct Case {
+    const char* what;
+    std::vector<console::Record> records;
+    Events events;
+  };
+  const Case cases[] = {
+      {"Wine's console window, Alt let go first",
+       {Down(kAlt, 0, kLeftAlt), Down('W', u'w', kLeftAlt), Up(kAlt, u'w'), Up('W', 0)},
+       {Ch('w', true)}},
+      {"Wine's console window, W let go first, NumLock on",
+       {Down(kAlt, 0, kLeftAlt | kNumLock), Down('W', u'w', kLeftAlt | kNumLock),
+        Up('W', u'w', kLeftAlt | kNumLock), Up(kAlt, 0, kNumLock)},
+       {Ch('w', true)}},
+      {"a real console, W let go first",
+       {Down(kAlt, 0, kLeftAlt), Down('W', u'w', kLeftAlt), Up('W', u'w', kLeftAlt), Up(kAlt, 0)},
+       {Ch('w', true)}},
+      {"a real console, Alt let go first, NumLock on",
+       {Down(kAlt, 0, kLeftAlt | kNumLock), Down('W', u'w', kLeftAlt | kNumLock),
+        Up(kAlt, 0, kNumLock), Up('W', u'w', kNumLock)},
+       {Ch('w', true)}},
+      {"Alt held while the key repeats",
+       {Down(kAlt, 0, kLeftAlt), Down(kAlt, 0, kLeftAlt), Down('W', u'w', kLeftAlt),
+        Down('W', u'w', kLeftAlt), Up(kAlt, u'w'), Up('W', 0)},
+       {Ch('w', true), Ch('w', true)}},
+      {"Alt alone after a letter typed",
+       {Down('A', u'a'), Up('A', u'a'), Down(kAlt, 0, kLeftAlt), Up(kAlt, u'a')},
+       {Ch('a')}},
+      {"keypad digits, then an access key, then Alt let go",
+       {Down(kAlt, 0, kLeftAlt), Down(0x66, 0, kLeftAlt), Up(0x66, 0, kLeftAlt),
+        Down('W', u'w', kLeftAlt), Up(kAlt, u'w')},
+       {Ch('w', true)}},
+      {"keypad digits with NumLock off, Alt let go: the character",
+       {Down(kAlt, 0, kLeftAlt), Down(0x22, 0, kLeftAlt), Up(0x22, 0, kLeftAlt),
+        Down(0x0c, 0, kLeftAlt), Up(0x0c, 0, kLeftAlt), Up(kAlt, u'5')},
+       {K(Key::PageDown, false, true), Ch('5')}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TranslateAll(c.records), c.events);
+  }
+}
+
 MouseEvent M(MouseAction action, int button, int column, int row, std::int64_t time) {
   return {.action = action, .button = button, .column = column, .row = row, .time_ms = time};
 }

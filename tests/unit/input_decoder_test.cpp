@@ -168,23 +168,32 @@ TEST(InputDecoder, ASequenceSplitAnywhereMakesTheSameEvents) {
   }
 }
 
-// A terminal's answers to mode queries come apart from the keys around them, whole however the
-// bytes are split; anything like one that is not one is dropped as before.
-TEST(InputDecoder, ModeReportsComeApartFromTheKeys) {
+// A terminal's answers to mode and version queries come apart from the keys around them, whole
+// however the bytes are split; anything like one that is not one is dropped as before.
+TEST(InputDecoder, ReportsComeApartFromTheKeys) {
+  using Mode = ModeReport;
+  using Version = VersionReport;
   struct ReportCase {
     std::string bytes;
-    std::vector<ModeReport> reports;
+    std::vector<TerminalReport> reports;
     Events events;
   };
   const ReportCase cases[] = {
-      {"\x1b[?1036;1$y", {{1036, 1}}, {}},
-      {"a\x1b[?1036;2$yb", {{1036, 2}}, {Ch('a'), Ch('b')}},
-      {"\x1b[?1036;0$y\x1b[?2004;4$y", {{1036, 0}, {2004, 4}}, {}},
-      {"\x1b[200~\x1b[?1036;3$yx\x1b[201~", {{1036, 3}}, {Pasted('x')}},  // inside a paste
-      {"\x1b[?1036$ya", {}, {Ch('a')}},                                   // no state
-      {"\x1b[1036;1$ya", {}, {Ch('a')}},                                  // an ANSI mode's form
-      {"\x1b[?1036;1ya", {}, {Ch('a')}},                                  // no '$'
-      {"\x1b[?1036;1$", {}, {}},                                          // cut short
+      {"\x1b[?1036;1$y", {Mode{1036, 1}}, {}},
+      {"a\x1b[?1036;2$yb", {Mode{1036, 2}}, {Ch('a'), Ch('b')}},
+      {"\x1b[?1036;0$y\x1b[?2004;4$y", {Mode{1036, 0}, Mode{2004, 4}}, {}},
+      {"\x1b[200~\x1b[?1036;3$yx\x1b[201~", {Mode{1036, 3}}, {Pasted('x')}},  // inside a paste
+      {"\x1b[?1036$ya", {}, {Ch('a')}},                                       // no state
+      {"\x1b[1036;1$ya", {}, {Ch('a')}},                                      // an ANSI mode's form
+      {"\x1b[?1036;1ya", {}, {Ch('a')}},                                      // no '$'
+      {"\x1b[?1036;1$", {}, {}},                                              // cut short
+      // The version reports of GNU screen 4.9.0, tmux and xterm 379; one after a mode report.
+      {"\x1b[>83;40900;0c", {Version{83, 40900}}, {}},
+      {"a\x1b[>84;0;0cb", {Version{84, 0}}, {Ch('a'), Ch('b')}},
+      {"\x1b[?1036;2$y\x1b[>41;379;0c", {Mode{1036, 2}, Version{41, 379}}, {}},
+      {"\x1b[>83c", {}, {}},                // no version
+      {"\x1b[?1;2c", {}, {}},               // the primary attributes, which are no version
+      {"\x1b[>83;4:9;0ca", {}, {Ch('a')}},  // not a number
   };
   for (const ReportCase& c : cases) {
     for (std::size_t at = 0; at < c.bytes.size(); ++at) {
@@ -195,8 +204,8 @@ TEST(InputDecoder, ModeReportsComeApartFromTheKeys) {
       decoder.Expire(kStart + 100000);
       Events events;
       while (auto event = decoder.Next()) events.push_back(*event);
-      std::vector<ModeReport> reports;
-      while (auto report = decoder.NextModeReport()) reports.push_back(*report);
+      std::vector<TerminalReport> reports;
+      while (auto report = decoder.NextReport()) reports.push_back(*report);
       EXPECT_EQ(reports, c.reports);
       EXPECT_EQ(events, c.events);
     }

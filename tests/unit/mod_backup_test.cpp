@@ -182,4 +182,139 @@ TEST_F(ModBackupTest, APatchOfAnotherReleaseIsAppliedWithOneNote) {
             "");
 }
 
+// A relative mod changes the values it finds; its dry run shows each value it computes; taken
+// off, each field that still holds what the mod makes of the backup's value gets that back.
+TEST(RelativeMods, ApplyComputesFromTheFileAndRevertFromTheBackup) {
+  tests::ScratchFolder folder;
+  std::string stock = tools::SampleOverlay(kRelease, 1);
+  const std::int16_t speeds[] = {15, 0, -25, 32000, 32767};
+  for (int i = 0; i < 5; ++i) stock = WithValue(stock, 3 + i, fo::ShipField::Speed, speeds[i]);
+  folder.Write("FLIGHT.OVL", stock);
+  folder.Write("faster.csv", "Ship,Speed\n3,*1.1\n4,*1.1\n5,-10%\n6,+=767\n");
+  const std::string lines =
+      "ship 3 (ZOR Fighter) Speed: 15 -> 16 (*1.1)\n"
+      "ship 5 (ZOR Bomber) Speed: -25 -> -22 (-10%)\n"
+      "ship 6 (Gunboat) Speed: 32000 -> 32767 (+=767)\n";
+  const tests::ProgramRun dry = Editor(folder, {"--apply", "faster.csv", "--dry-run"});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_EQ(dry.out, lines + "3 fields would change; nothing was written (--dry-run)\n");
+  const tests::ProgramRun run = Editor(folder, {"--apply", "faster.csv"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, lines + "3 fields of FLIGHT.OVL changed\n");
+  std::string faster = WithValue(stock, 3, fo::ShipField::Speed, 16);
+  faster =
+      WithValue(WithValue(faster, 5, fo::ShipField::Speed, -22), 6, fo::ShipField::Speed, 32767);
+  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), faster), "");
+
+  // Past the range: a problem, nothing written.
+  folder.Write("over.csv", "Ship,Speed\n7,+=1\n6,*1.1\n");
+  const tests::ProgramRun over = Editor(folder, {"--apply", "over.csv"});
+  EXPECT_EQ(over.exit_code, 1);
+  EXPECT_EQ(over.err,
+            "tolvek-ship-editor: over.csv line 2, column 2: Speed: \"+=1\" makes 32768 of 32767, "
+            "outside -32768..32767\n"
+            "tolvek-ship-editor: over.csv line 3, column 2: Speed: \"*1.1\" makes 36044 of 32767, "
+            "outside -32768..32767\n"
+            "tolvek-ship-editor: 2 problems in over.csv; FLIGHT.OVL was not changed\n");
+
+  // Ship 5 changed by hand since: left, and told by the mod's cell.
+  folder.Write("FLIGHT.OVL", WithValue(faster, 5, fo::ShipField::Speed, 40));
+  const tests::ProgramRun revert = Editor(folder, {"--revert", "faster.csv"});
+  EXPECT_EQ(revert.exit_code, 0) << revert.err;
+  EXPECT_EQ(revert.out,
+            "ship 3 (ZOR Fighter) Speed: 16 -> 15\n"
+            "ship 6 (Gunboat) Speed: 32767 -> 32000\n"
+            "ship 5 (ZOR Bomber) Speed: left at 40, which a later change made (the mod's -10% "
+            "makes -22 of the backup's -25)\n"
+            "2 fields of FLIGHT.OVL put back as FLIGHT.OVL.orig holds them\n"
+            "1 field left as a later change made it\n");
+  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"),
+                                   WithValue(stock, 5, fo::ShipField::Speed, 40)),
+            "");
+}
+
+// A relative and an absolute mod of one field, applied in either order and taken off in either
+// order: a mod is taken off only where the field holds what it made of the backup's value.
+TEST(RelativeMods, AStackOfARelativeAndAnAbsoluteModTakenOffInEitherOrder) {
+  const std::string stock =
+      WithValue(tools::SampleOverlay(kRelease, 1), 3, fo::ShipField::Hull, 300);
+  const std::string relative_left =
+      "ship 3 (ZOR Fighter) Hull: left at 1000, which a later change made (the mod's *2 makes "
+      "600 of the backup's 300)\n";
+  struct Case {
+    std::vector<std::string> order;  // applied, then taken off
+    std::vector<std::string> outs;   // of each --revert
+    std::int16_t hull;               // at the end
+  };
+  const Case cases[] = {
+      {{"double.csv", "set.csv", "set.csv", "double.csv"},
+       {"ship 3 (ZOR Fighter) Hull: 1000 -> 300\n"
+        "1 field of FLIGHT.OVL put back as FLIGHT.OVL.orig holds them\n",
+        "FLIGHT.OVL holds none of the values double.csv sets; nothing was written\n"},
+       300},
+      {{"double.csv", "set.csv", "double.csv", "set.csv"},
+       {relative_left + "FLIGHT.OVL holds none of the values double.csv sets; nothing was "
+                        "written\n1 field left as a later change made it\n",
+        "ship 3 (ZOR Fighter) Hull: 1000 -> 300\n"
+        "1 field of FLIGHT.OVL put back as FLIGHT.OVL.orig holds them\n"},
+       300},
+      // Doubled after it was set, the field holds what neither mod made of the backup's value.
+      {{"set.csv", "double.csv", "set.csv", "double.csv"},
+       {"ship 3 (ZOR Fighter) Hull: left at 2000, which a later change made (the mod set 1000, "
+        "the backup holds 300)\nFLIGHT.OVL holds none of the values set.csv sets; nothing was "
+        "written\n1 field left as a later change made it\n",
+        "ship 3 (ZOR Fighter) Hull: left at 2000, which a later change made (the mod's *2 makes "
+        "600 of the backup's 300)\nFLIGHT.OVL holds none of the values double.csv sets; nothing "
+        "was written\n1 field left as a later change made it\n"},
+       2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order[0] + " " + c.order[1] + ", then off: " + c.order[2] + " " + c.order[3]);
+    tests::ScratchFolder folder;
+    folder.Write("FLIGHT.OVL", stock);
+    folder.Write("double.csv", "Ship,Hull\n3,*2\n");
+    folder.Write("set.csv", "Ship,Hull\n3,1000\n");
+    ASSERT_EQ(Editor(folder, {"--apply", c.order[0]}).exit_code, 0);
+    ASSERT_EQ(Editor(folder, {"--apply", c.order[1]}).exit_code, 0);
+    for (int i = 0; i < 2; ++i) {
+      const tests::ProgramRun off = Editor(folder, {"--revert", c.order[2 + i]});
+      EXPECT_EQ(off.exit_code, 0) << off.err;
+      EXPECT_EQ(off.out, c.outs[i]);
+    }
+    EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"),
+                                     WithValue(stock, 3, fo::ShipField::Hull, c.hull)),
+              "");
+  }
+}
+
+// The backup's own values applied (its dump piped in) read as a restore, not as a warning.
+TEST_F(ModBackupTest, TheBackupsOwnValuesAppliedArePutBackAsItHoldsThem) {
+  ApplyBoth();
+  const tests::ProgramRun dump = Editor(folder, {"--dump", "FLIGHT.OVL.orig"});
+  ASSERT_EQ(dump.exit_code, 0) << dump.err;
+  folder.Write("stock.csv", dump.out);
+  folder.Write("mixed.csv", "Ship,Hull,Speed\n3," + kHull3 + ",\n4,,77\n");
+  const tests::ProgramRun mixed = Editor(folder, {"--apply", "mixed.csv", "--dry-run"});
+  EXPECT_EQ(mixed.out,
+            "ship 3 (ZOR Fighter) Hull: 1200 -> " + kHull3 +
+                " [put back as FLIGHT.OVL.orig holds it]\n"
+                "ship 4 (ZOR Interceptor) Speed: 0 -> 77 [changed before; the backup holds " +
+                kSpeed4 +
+                "]\n"
+                "2 fields would change; nothing was written (--dry-run)\n"
+                "1 of the 2 fields that would change had been changed before: ship 4 Speed\n");
+  const tests::ProgramRun run = Editor(folder, {"--apply", "stock.csv"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "ship 3 (ZOR Fighter) Hull: 1200 -> " + kHull3 +
+                         " [put back as FLIGHT.OVL.orig holds it]\n"
+                         "ship 4 (ZOR Interceptor) Speed: 0 -> " +
+                         kSpeed4 +
+                         " [put back as FLIGHT.OVL.orig holds it]\n"
+                         "ship 6 (Gunboat) RearShield: -250 -> " +
+                         kRear6 +
+                         " [put back as FLIGHT.OVL.orig holds it]\n"
+                         "3 fields of FLIGHT.OVL changed\n");
+  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), stock), "");
+}
+
 }  // namespace

@@ -105,7 +105,7 @@ TEST(ModFiles, ADiffAppliedToBeforeMakesItsTableAfterOnceAndForAll) {
 
       const tests::ProgramRun same = Editor(folder, {"--diff", "BEFORE.OVL", "AFTER.OVL"});
       EXPECT_EQ(same.exit_code, 0) << same.out;
-      EXPECT_EQ(same.out, diff.out.substr(0, diff.out.find('\n') + 1)) << "the header alone";
+      EXPECT_EQ(same.out, "Release,Ship,ListText\n") << "the columns that name a row alone";
 
       const tests::ProgramRun again = Editor(folder, {"--apply", "mod.csv", "BEFORE.OVL"});
       EXPECT_EQ(again.exit_code, 0) << again.err;
@@ -393,6 +393,12 @@ TEST(ModFiles, APatchLargerThanTheCapIsRefusedUnread) {
   std::filesystem::resize_file(folder.PathOf("huge.csv"), std::uintmax_t{64} << 30);
   folder.Write("big.csv", "");
   std::filesystem::resize_file(folder.PathOf("big.csv"), std::uintmax_t{3} << 30);
+  // A byte more than the cap is refused; the cap itself is read.
+  const std::string change = "Ship,Hull\n3,200\n";
+  std::string at_cap = change + std::string(std::size_t{64} << 20, '\n');
+  at_cap.resize(std::size_t{64} << 20);
+  folder.Write("cap.csv", at_cap);
+  folder.Write("over.csv", at_cap + "\n");
   const std::string cap = "more than the 64 MB (67108864 bytes) a patch may hold\n";
   struct Case {
     std::string command;
@@ -408,6 +414,7 @@ TEST(ModFiles, APatchLargerThanTheCapIsRefusedUnread) {
       {"exec \"$0\" --apply huge.csv", "huge.csv: 68719476736 bytes, " + cap},
       {memory_limit + "exec \"$0\" --apply big.csv", "big.csv: 3221225472 bytes, " + cap},
       {"head -c 67108865 /dev/zero | exec \"$0\" --apply -", "standard input: " + cap},
+      {"exec \"$0\" --apply over.csv", "over.csv: 67108865 bytes, " + cap},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -416,6 +423,75 @@ TEST(ModFiles, APatchLargerThanTheCapIsRefusedUnread) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "tolvek-ship-editor: " + c.err);
     EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), stock), "");
+  }
+  const tests::ProgramRun at = Editor(folder, {"--apply", "cap.csv", "--no-backup"});
+  EXPECT_EQ(at.exit_code, 0) << at.err;
+  EXPECT_EQ(at.out,
+            "ship 3 (ZOR Fighter) Hull: " + std::to_string(tools::SampleTable(1).records[3].Hull) +
+                " -> 200\n1 field of FLIGHT.OVL changed\n");
+}
+
+// A patch of a thousand bad rows lists a hundred problems, then counts the rest.
+TEST(ModFiles, ProblemsPastAHundredAreCounted) {
+  tests::ScratchFolder folder;
+  folder.Write("FLIGHT.OVL", tools::SampleOverlay(Release::V1_1, 1));
+  std::string mod = "Ship,Hull\n3,1\n";
+  for (int i = 0; i < 1000; ++i) mod += "3,1\n";
+  folder.Write("mod.csv", mod);
+  const tests::ProgramRun run = Editor(folder, {"--apply", "mod.csv"});
+  EXPECT_EQ(run.exit_code, 1);
+  std::string err;
+  for (int line = 3; line < 103; ++line) {
+    err += "tolvek-ship-editor: mod.csv line " + std::to_string(line) +
+           ", column 1: ship 3 has a row already, on line 2\n";
+  }
+  EXPECT_EQ(run.err,
+            err +
+                "tolvek-ship-editor: and 900 more problems\n"
+                "tolvek-ship-editor: 1000 problems in mod.csv; FLIGHT.OVL was not changed\n");
+}
+
+// The memory a patch needs is bounded by its size: the shapes that once took gigabytes (one
+// line of twenty million commas, ten million lines of ",", twenty megabytes of a dump's rows, a
+// million repeated rows) each run under a limit of 16 MB plus 4 times their size.
+TEST(ModFiles, APatchNeedsMemoryOfFourTimesItsSizeAtMost) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer cannot start under a limit of virtual memory";
+#endif
+  tests::ScratchFolder folder;
+  folder.Write("FLIGHT.OVL", tools::SampleOverlay(Release::V1_1, 1));
+  const std::string dump = ship::TableToCsv(Release::V1_1, tools::SampleTable(1));
+  const std::string rows = dump.substr(dump.find('\n') + 1);
+  std::string real = dump;
+  while (real.size() < (std::size_t{20} << 20)) real += rows;
+  std::string repeated = "Ship,Hull\n";
+  for (int i = 0; i < 1'000'000; ++i) repeated += "3,200\n";
+  struct Shape {
+    const char* name;
+    std::string csv;
+  };
+  const Shape shapes[] = {
+      {"commas.csv", "Ship" + std::string(20'000'000, ',')},
+      {"lines.csv",
+       [] {
+         std::string lines;
+         for (int i = 0; i < 10'000'000; ++i) lines += ",\n";
+         return lines;
+       }()},
+      {"real.csv", real},
+      {"repeated.csv", repeated},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    folder.Write(shape.name, shape.csv);
+    const std::size_t limit_kib = 16 * 1024 + 4 * shape.csv.size() / 1024;
+    const tests::ProgramRun run = tests::RunProgram(
+        "/bin/sh",
+        {"-c", "ulimit -v " + std::to_string(limit_kib) + " && exec \"$0\" --apply " + shape.name,
+         EDITOR_PROGRAM},
+        folder.path());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("was not changed\n"), std::string::npos) << run.err.substr(0, 500);
   }
 }
 

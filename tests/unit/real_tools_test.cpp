@@ -67,6 +67,51 @@ const Case kCases[] = {
     {"csvformat-tsv.tsv", 0, kNone, ""},
     {"miller-tsv.tsv", 0, kNone, ""},
     {"miller-semicolon-quoted.csv", 0, kNone, ""},
+    {"gnumeric-format-preserve.txt", 0, kHullAndName, ""},
+    {"gnumeric-utf16.txt", 0, kHullAndName,
+     "mod: 3 byte order marks inside the text (as Gnumeric writes one in each piece of UTF-16): "
+     "left out\n"},
+    {"xls2csv.csv", 0, kHullAndName, ""},
+    {"visidata.csv", 0, kHullAndName, ""},
+    {"awk-padded-header.csv", 0, kHullAndName, ""},
+    {"r-write-csv-na-empty.csv", 0, kHullNameAndSpeed, ""},
+    {"pandas-decimal-comma.csv", 0, kHullNameAndSpeed, ""},
+    {"r-write-csv-na.csv", 1, kNone,
+     "mod line 2, column 1: Release: \"NA\" without quotes is a missing value as R and pandas "
+     "write one; save with na = \"\" (R) or na_rep='' (pandas) (and so in 1 more cell of this "
+     "column)\n"
+     "mod line 2, column 5: Hull: \"NA\" is a missing value as R and pandas write one; save with "
+     "na = \"\" (R) or na_rep='' (pandas)\n"
+     "mod line 2, column 6: Speed: \"NA\" is a missing value as R and pandas write one; save with "
+     "na = \"\" (R) or na_rep='' (pandas)\n"
+     "3 problems in mod; FLIGHT.OVL was not changed\n"},
+    {"pandas-na-rep-nan.csv", 1, kNone,
+     "mod line 2, column 1: Release: \"NaN\" without quotes is a missing value as R and pandas "
+     "write one; save with na = \"\" (R) or na_rep='' (pandas) (and so in 1 more cell of this "
+     "column)\n"
+     "mod line 2, column 5: Hull: \"NaN\" is a missing value as R and pandas write one; save with "
+     "na = \"\" (R) or na_rep='' (pandas)\n"
+     "mod line 2, column 6: Speed: \"NaN\" is a missing value as R and pandas write one; save with "
+     "na = \"\" (R) or na_rep='' (pandas)\n"
+     "mod line 3, column 4: LongName: \"NaN\" without quotes is a missing value as R and pandas "
+     "write one; save with na = \"\" (R) or na_rep='' (pandas)\n"
+     "4 problems in mod; FLIGHT.OVL was not changed\n"},
+    {"libreoffice-exponent-format.csv", 1, kNone,
+     "mod line 3, column 9: Hull: \"5.95E+03\" looks rounded by the spreadsheet's number format; "
+     "format the column as a plain number (and so in 9 more cells of this column)\n"
+     "1 problem in mod; FLIGHT.OVL was not changed\n"},
+    {"sqlite3-list.txt", 1, kNone,
+     "mod line 1: the header's names are separated by \"|\", which CSV does not use; save the "
+     "file with commas, semicolons or tabs between the cells (sqlite3: .mode csv)\n"
+     "1 problem in mod; FLIGHT.OVL was not changed\n"},
+    {"sqlite3-quote.txt", 1, kNone,
+     "mod line 1: the header's names are quoted with \"'\", which CSV does not use; save the "
+     "cells in double quotes (\"), or without quotes (sqlite3: .mode csv)\n"
+     "1 problem in mod; FLIGHT.OVL was not changed\n"},
+    {"r-write-table.txt", 1, kNone,
+     "mod line 1: the header's names are separated by spaces, which CSV does not use; save the "
+     "file with commas, semicolons or tabs between the cells (R: write.csv)\n"
+     "1 problem in mod; FLIGHT.OVL was not changed\n"},
     {"libreoffice-thousands-format.csv", 1, kNone,
      "mod line 3, column 9: Hull: \"5,947\": remove the thousands separator (and so in 13 more "
      "cells of this column)\n"

@@ -15,11 +15,6 @@ using ship::Release;
 
 const ship::ShipTable kPresent = tools::SampleTable(tools::kDefaultSeed);
 
-std::string Header() {
-  const std::string dump = ship::TableToCsv(Release::V1_0, kPresent);
-  return dump.substr(0, dump.find('\n') + 1);
-}
-
 std::string Changes(const ship::Patch& patch) {
   std::string text;
   for (const auto& change : patch.changes) {
@@ -213,6 +208,235 @@ TEST(ReadPatch, ListsEveryProblemWithItsLineAndColumnAndChangesNothing) {
   }
 }
 
+// Values at the ends of what a field holds, for relative changes.
+ship::ShipTable EdgeTable() {
+  ship::ShipTable table = kPresent;
+  ship::ShipRecord& record = table.records[0];
+  record.Hull = 0;
+  record.Speed = -7;
+  record.FwdShield = 32000;
+  record.RearShield = 32767;
+  record.EnginePower = -32768;
+  table.slots[0][0] = {15, 25, -15, 1};
+  return table;
+}
+
+TEST(ReadPatch, ARelativeCellChangesTheValueItFindsRoundedAsTheBoxesRound) {
+  const ship::ShipTable present = EdgeTable();
+  struct Case {
+    std::string csv;
+    std::string changes;
+  };
+  const Case cases[] = {
+      // 0 stays 0; a negative doubles; 32000 less a tenth.
+      {"Ship,Hull,Speed,FwdShield\n0,*1.1,*2,-10%\n", "0 Speed -14;0 FwdShield 28800;"},
+      // Halves to even: 16.5, 27.5, -16.5, 3.5.
+      {"Ship,Slot0.XAxis,Slot0.YAxis,Slot0.ZAxis,Slot0.ProjCount\n0,*1.1,*1.1,*1.1,+=2.5\n",
+       "0 Slot0.XAxis 16;0 Slot0.YAxis 28;0 Slot0.ZAxis -16;0 Slot0.ProjCount 4;"},
+      {"Ship,Speed,Hull\n0,+=25,-=25\n", "0 Speed 18;0 Hull -25;"},
+      // The int16 ends, kept where the change keeps them.
+      {"Ship,RearShield,EnginePower\n0,+=0,-=0\n", ""},
+      {"Ship,RearShield,EnginePower\n0,-=1,*0.5\n", "0 RearShield 32766;0 EnginePower -16384;"},
+      // The Unicode minus, spaces around, and "+1200", which is the whole number.
+      {"Ship,Speed,Hull,FwdShield\n0,\xE2\x88\x92=3, +50% ,+1200\n",
+       "0 Speed -10;0 FwdShield 1200;"},
+      {"Ship,Speed\n0,\xE2\x88\x92"
+       "100%\n",
+       "0 Speed 0;"},
+      // A decimal comma where the separator is ";".
+      {"Ship;Speed;FwdShield\n0;*1,5;-12,5%\n", "0 Speed -10;0 FwdShield 28000;"},
+      // In a name it is a name.
+      {"Ship,LongName\n0,*1.1\n", "0 LongName \"*1.1" + std::string(20, ' ') + "\";"},
+  };
+  for (const Case& c : cases) {
+    const ship::Patch patch = ship::ReadPatch(c.csv, present);
+    EXPECT_EQ(Problems(patch), "") << c.csv;
+    EXPECT_EQ(Changes(patch), c.changes) << c.csv;
+  }
+  const ship::Patch relative = ship::ReadPatch("Ship,Speed,Hull\n0,*1.1,5\n", present);
+  ASSERT_EQ(relative.changes.size(), 2u);
+  EXPECT_EQ(relative.changes[0].relative, "*1.1");
+  EXPECT_EQ(relative.changes[1].relative, "") << "a whole number is no relative change";
+}
+
+TEST(ReadPatch, ARelativeCellThatCannotBeReadOrLeavesTheRangeIsAProblem) {
+  const ship::ShipTable present = EdgeTable();
+  struct Case {
+    std::string csv;
+    std::string problems;
+  };
+  const Case cases[] = {
+      {"Ship,RearShield,EnginePower,FwdShield\n0,+=1,-=1,*2\n",
+       "2:2 RearShield: \"+=1\" makes 32768 of 32767, outside -32768..32767;"
+       "2:3 EnginePower: \"-=1\" makes -32769 of -32768, outside -32768..32767;"
+       "2:4 FwdShield: \"*2\" makes 64000 of 32000, outside -32768..32767;"},
+      {"Ship,Hull,Speed,FwdShield,RearShield\n0,*,+=x,*-1,+%\n",
+       "2:2 Hull: \"*\" is not a change that can be read; write *1.1, +10%, -10%, +=25 or -=25;"
+       "2:3 Speed: \"+=x\" is not a change that can be read; write *1.1, +10%, -10%, +=25 or "
+       "-=25;"
+       "2:4 FwdShield: \"*-1\" is not a change that can be read; write *1.1, +10%, -10%, +=25 or "
+       "-=25;"
+       "2:5 RearShield: \"+%\" is not a change that can be read; write *1.1, +10%, -10%, +=25 or "
+       "-=25;"},
+      {"Ship,Hull\n0,10%\n",
+       "2:2 Hull: \"10%\" is a percentage without a sign (a spreadsheet's 0.1 shown as a "
+       "percentage?); write +10% or -10%, in a column formatted as text;"},
+      {"Ship,Hull\n0,*1.0000000000001\n",
+       "2:2 Hull: \"*1.0000000000001\" is not a change that can be read; write *1.1, +10%, -10%, "
+       "+=25 or -=25;"},
+  };
+  for (const Case& c : cases) {
+    const ship::Patch patch = ship::ReadPatch(c.csv, present);
+    EXPECT_EQ(Problems(patch), c.problems) << c.csv;
+    EXPECT_EQ(Changes(patch), "") << c.csv;
+  }
+}
+
+// The shapes that tools' settings give a whole file or column, read right or told once.
+TEST(ReadPatch, TakesWhatToolsWriteBesideTheirCells) {
+  struct Case {
+    std::string csv;
+    std::string changes;
+    std::string notes;
+  };
+  const Case cases[] = {
+      // The Unicode minus sign; a decimal comma where the separator is ";".
+      {"Ship,Speed\n3,\xE2\x88\x92"
+       "8\n",
+       "3 Speed -8;", ""},
+      {"Ship;Hull;Speed\n3;1200,0;\xE2\x88\x92"
+       "7,00\n",
+       "3 Hull 1200;3 Speed -7;", ""},
+      // Spaces around header names; a form feed that ends a sheet.
+      {"Ship , Slot7.ProjCount   \n3,9\n", "3 Slot7.ProjCount 9;", ""},
+      {"Ship,Hull\n3,200\n\f", "3 Hull 200;", ""},
+      {"Ship,Hull\r\n3,200\f\r\n", "3 Hull 200;", ""},
+      // A quoted missing-value marker is a name like another.
+      {"Ship,LongName\n3,\"NA\"\n", "3 LongName \"NA" + std::string(22, ' ') + "\";", ""},
+      // An exponent form far from the present value, or the present value itself.
+      {"Ship,Hull,Speed\n3,1.2E+03,6.31E+02\n", "3 Hull 1200;", ""},
+      // Byte order marks inside the text, even inside a cell: left out, and told once.
+      {"\xFF\xFES\0h\0i\0p\0,\0H\0u\0l\0l\0\n\0003\0,\0002\0\xFF\xFE\x30\0\x30\0\n\0\xFF\xFE"s,
+       "3 Hull 200;",
+       "2 byte order marks inside the text (as Gnumeric writes one in each piece of UTF-16): left "
+       "out;"},
+      {"Ship,Hull\n3,2\xEF\xBB\xBF"
+       "00\n",
+       "3 Hull 200;",
+       "1 byte order mark inside the text (as Gnumeric writes one in each piece of UTF-16): left "
+       "out;"},
+      // The thousands rule leaves a zero's decimals alone.
+      {"Ship,Hull\n3,0.000\n", "3 Hull 0;", ""},
+  };
+  for (const Case& c : cases) {
+    const ship::Patch patch = ship::ReadPatch(c.csv, kPresent);
+    EXPECT_EQ(Problems(patch), "") << c.csv;
+    EXPECT_EQ(Changes(patch), c.changes) << c.csv;
+    std::string notes;
+    for (const std::string& note : patch.notes) notes += note + ";";
+    EXPECT_EQ(notes, c.notes) << c.csv;
+  }
+}
+
+TEST(ReadPatch, RefusesWhatToolsWriteWithTheirFix) {
+  struct Case {
+    std::string csv;
+    std::string problems;
+  };
+  const std::string r_fix = "save with na = \"\" (R) or na_rep='' (pandas)";
+  const Case cases[] = {
+      // Missing-value markers: unquoted in a text column, in any form in a number column; once
+      // for a column.
+      {"Ship,ShortName,LongName,Hull\n3,NA,\"NA\",\"NaN\"\n4,NA,,NA\n5,,None,\n",
+       "2:2 ShortName: \"NA\" without quotes is a missing value as R and pandas write one; " +
+           r_fix +
+           " (and so in 1 more cell of this column);"
+           "2:4 Hull: \"NaN\" is a missing value as R and pandas write one; " +
+           r_fix +
+           " (and so in 1 more cell of this column);"
+           "4:3 LongName: \"None\" without quotes is a missing value as R and pandas write one; " +
+           r_fix + ";"},
+      {"Release,Ship,ListText,Speed\nNA,3,#N/A,nan\n",
+       "2:1 Release: \"NA\" without quotes is a missing value as R and pandas write one; " + r_fix +
+           ";2:3 ListText: \"#N/A\" without quotes is a missing value as R and pandas write one; " +
+           r_fix + ";2:4 Speed: \"nan\" is a missing value as R and pandas write one; " + r_fix +
+           ";"},
+      {"Ship,CPFileName,Speed\n3,NULL,N/A\n",
+       "2:2 CPFileName: \"NULL\" without quotes is a missing value as R and pandas write one; " +
+           r_fix + ";2:3 Speed: \"N/A\" is a missing value as R and pandas write one; " + r_fix +
+           ";"},
+      // A column rounded by its display format: once for the column.
+      {"Ship,Hull,Speed\n1,5.95E+03,4.15E+02\n2,1.60E+03,3.4E+02\n3,1.2E+03,6.3E+02\n",
+       "2:2 Hull: \"5.95E+03\" looks rounded by the spreadsheet's number format; format the "
+       "column as a plain number (and so in 1 more cell of this column);"
+       "3:3 Speed: \"3.4E+02\" looks rounded by the spreadsheet's number format; format the "
+       "column as a plain number (and so in 1 more cell of this column);"},
+      // Other separators and quotes: one problem that names them.
+      {"Ship|Hull\n3|200\n4|300\n",
+       "1:0 the header's names are separated by \"|\", which CSV does not use; save the file with "
+       "commas, semicolons or tabs between the cells (sqlite3: .mode csv);"},
+      {"'Ship','Hull'\n3,200\n'4','300'\n",
+       "1:0 the header's names are quoted with \"'\", which CSV does not use; save the cells in "
+       "double quotes (\"), or without quotes (sqlite3: .mode csv);"},
+      {"\"Ship\" \"Hull\"\n\"1\" 3 200\n",
+       "1:0 the header's names are separated by spaces, which CSV does not use; save the file "
+       "with commas, semicolons or tabs between the cells (R: write.csv);"},
+      // The thousands rule: a leading zero, or four digits before the comma, is none.
+      {"Ship;Hull;Speed\n3;0.500;1234,567\n",
+       "2:2 Hull: \"0.500\" is not a whole number;2:3 Speed: \"1234,567\" is not a whole number;"},
+      {"Ship,Hull\n3,\"1234,567\"\n", "2:2 Hull: \"1234,567\" is not a whole number;"},
+      // A separator inside a quoted name is the name's.
+      {"Ship;\"Long,Name\"\n3;x\n",
+       "1:2 unknown column \"Long,Name\"; did you mean \"LongName\"?;"},
+      // A tab in a name of a TSV with Miller's escapes (\t, \\) is a control character.
+      {"Ship\tLongName\tCPFileName\n3\tA\\tB\tC\\\\\\\\D\n",
+       "2:2 LongName: \"A\\x09B\" holds a control character; write its byte as \\xHH;"},
+  };
+  for (const Case& c : cases) {
+    const ship::Patch patch = ship::ReadPatch(c.csv, kPresent);
+    EXPECT_EQ(Problems(patch), c.problems) << c.csv;
+    EXPECT_EQ(Changes(patch), "") << c.csv;
+  }
+}
+
+// A cell in exponent form is taken for a rounded one only where it is the present value at the
+// cell's own digits: 999 shows as 9.99E+02 and 600 as 6E+02, but 9995 as 1.00E+04.
+TEST(ReadPatch, AnExponentFormIsRoundedOnlyAtItsOwnDigits) {
+  ship::ShipTable present = kPresent;
+  present.records[3].Hull = 999;
+  present.records[3].Speed = 600;
+  present.records[3].FwdShield = 9995;
+  present.records[3].RearShield = -9995;
+  const ship::Patch taken = ship::ReadPatch("Ship,Hull,Speed\n3,1.00E+03,1e3\n", present);
+  EXPECT_EQ(Problems(taken), "");
+  EXPECT_EQ(Changes(taken), "3 Hull 1000;3 Speed 1000;");
+  const ship::Patch rounded =
+      ship::ReadPatch("Ship,FwdShield,RearShield\n3,1.00E+04,-1.00E+04\n", present);
+  EXPECT_EQ(Problems(rounded),
+            "2:2 FwdShield: \"1.00E+04\" looks rounded by the spreadsheet's number format; format "
+            "the column as a plain number;"
+            "2:3 RearShield: \"-1.00E+04\" looks rounded by the spreadsheet's number format; "
+            "format the column as a plain number;");
+}
+
+// What a patch holds is bounded by the lines it reads: problems past 100 are counted, a header
+// wider than a spreadsheet is refused, and the cells of a row past the header's only counted.
+TEST(ReadPatch, ListsAHundredProblemsAndCountsTheRest) {
+  std::string repeated = "Ship,Hull\n";
+  for (int i = 0; i < 1000; ++i) repeated += "3,1\n";
+  const ship::Patch patch = ship::ReadPatch(repeated, kPresent);
+  ASSERT_EQ(patch.problems.size(), ship::kMostProblemsListed);
+  EXPECT_EQ(patch.unlisted_problems, 899u);
+  EXPECT_EQ(patch.problems.back().line, 102);
+
+  const ship::Patch wide = ship::ReadPatch("Ship" + std::string(20000, ',') + "\n3\n", kPresent);
+  EXPECT_EQ(Problems(wide),
+            "1:0 the header has 20001 cells, more than the 16384 columns of a spreadsheet;");
+  const ship::Patch long_row =
+      ship::ReadPatch("Ship,Hull\n3,1" + std::string(100000, ',') + "\n", kPresent);
+  EXPECT_EQ(Problems(long_row), "2:0 100002 cells where the header has 2;");
+}
+
 // A cell is quoted in a problem only up to 60 characters: a shared file's 50 MB cell is not
 // echoed whole. What is cut is counted in characters, not bytes, and never splits one.
 TEST(ReadPatch, AProblemQuotesALongCellOnlyInPart) {
@@ -257,19 +481,20 @@ TEST(DiffToCsv, AppliedToBeforeGivesAfter) {
   EXPECT_TRUE(ship::Applied(before, patch.changes) == after);
   const ship::TableDiff none = ship::DiffToCsv(after, after);
   EXPECT_EQ(none.ships, 0);
-  EXPECT_EQ(none.csv, Header());
+  EXPECT_EQ(none.csv, "Release,Ship,ListText\n");
 }
 
-TEST(DiffToCsv, FillsOnlyTheShipIndexItsListTextAndTheChangedCells) {
+TEST(DiffToCsv, HoldsOnlyTheColumnsInWhichSomeRowDiffers) {
   ship::ShipTable after = kPresent;
   after.records[3].Hull = 1234;
   rt::StoreFixedText(after.records[3].ShortName, "A,B");
   after.slots[16][7].ProjCount = 9;
   const ship::TableDiff diff = ship::DiffToCsv(kPresent, after);
   EXPECT_EQ(diff.ships, 2);
-  // Speed, CPFileName and the 32 slot cells follow Hull; 41 cells follow Ship.
-  EXPECT_EQ(diff.csv, Header() + ",3,ZOR Fighter,\"A,B\",,,,,1234" + std::string(34, ',') + "\n" +
-                          ",16,Advanced ZOR" + std::string(40, ',') + "9\n");
+  EXPECT_EQ(diff.csv,
+            "Release,Ship,ListText,ShortName,Hull,Slot7.ProjCount\n"
+            ",3,ZOR Fighter,\"A,B\",1234,\n"
+            ",16,Advanced ZOR,,,9\n");
 }
 
 }  // namespace

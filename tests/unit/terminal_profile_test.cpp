@@ -21,7 +21,8 @@ TEST(TerminalProfile, SixteenColoursWhereTheTerminalHasThem) {
       {"tmux-256color", ColourDepth::Sixteen},
       {"rxvt-unicode-256color", ColourDepth::Sixteen},  // by its entry
       {"linux", ColourDepth::Eight},
-      {"vt100", ColourDepth::Monochrome},  // its entry has no colours
+      {"vt100", ColourDepth::Monochrome},     // its entry has no colours
+      {"xterm-r5", ColourDepth::Monochrome},  // nor has this one, for all its name
       {"vt220", ColourDepth::Monochrome},
       {"no-such-terminal", ColourDepth::Eight},
       {"", ColourDepth::Eight},
@@ -40,16 +41,20 @@ TEST(TerminalProfile, WithoutTheMouseNoMouseModeIsTouched) {
     EXPECT_EQ(profile.setup.find(std::string("\x1b[?") + mode), std::string::npos) << mode;
     EXPECT_EQ(profile.reset.find(std::string("\x1b[?") + mode), std::string::npos) << mode;
   }
+  EXPECT_EQ(profile.mouse_on, "");
+  EXPECT_EQ(profile.mouse_off, "");
   EXPECT_NE(profile.setup.find("\x1b[?2004h"), std::string::npos);
   EXPECT_NE(profile.reset.find("\x1b[?2004l"), std::string::npos);
 }
 
 TEST(TerminalProfile, SetUpAndResetUndoEachOther) {
   const TerminalProfile xterm = ProfileFor("xterm-256color", true);
+  const std::string setup = xterm.setup + xterm.mouse_on;
   for (const char* mode : {"1049", "1000", "1002", "1006", "2004"}) {
-    EXPECT_NE(xterm.setup.find(std::string("\x1b[?") + mode + 'h'), std::string::npos) << mode;
+    EXPECT_NE(setup.find(std::string("\x1b[?") + mode + 'h'), std::string::npos) << mode;
     EXPECT_NE(xterm.reset.find(std::string("\x1b[?") + mode + 'l'), std::string::npos) << mode;
   }
+  EXPECT_NE(xterm.reset.find(xterm.mouse_off), std::string::npos);
   EXPECT_NE(xterm.reset.find("\x1b[0m"), std::string::npos);
   EXPECT_NE(xterm.reset.find("\x1b[?25h"), std::string::npos);
   EXPECT_EQ(xterm.render.glyphs, GlyphSet::Utf8);
@@ -78,8 +83,9 @@ TEST(TerminalProfile, LineDrawingOutsideUtf8WhereTheTerminalHasIt) {
   const Case cases[] = {
       {"xterm-256color", GlyphSet::LineDrawing, "\x1b(0", "\x1b(B", "", 'l', 0},
       {"linux", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b)0", 'l', '-'},
-      {"screen", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', '-'},
-      {"tmux-256color", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', '-'},
+      // A multiplexer's entry claims the arrows whatever the terminal outside it has.
+      {"screen", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', 0},
+      {"tmux-256color", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', 0},
       {"vt100", GlyphSet::LineDrawing, "\x0e", "\x0f", "\x1b(B\x1b)0", 'l', 0},
       // Its set shows code page 437 bytes and control characters, which go as ASCII instead.
       {"ansi", GlyphSet::LineDrawing, "\x1b[11m", "\x1b[10m", "", 0, 0},
@@ -133,7 +139,7 @@ TEST(TerminalProfile, AltSendsEscapeWhileTakenAndAsItWasAfter) {
   for (const char* term : {"xterm-256color", "linux", "no-such-terminal"}) {
     SCOPED_TRACE(term);
     const TerminalProfile profile = ProfileFor(term, true);
-    EXPECT_EQ(profile.query, "\x1b[?1036$p");
+    EXPECT_EQ(profile.query, "\x1b[?1036$p\x1b[>c");
     EXPECT_NE(profile.setup.find("\x1b[?1036h"), std::string::npos);
     EXPECT_NE(profile.reset.find("\x1b[?1036l"), std::string::npos);
     EXPECT_EQ(profile.reset.find("\x1b[?1036h"), std::string::npos);
@@ -154,6 +160,25 @@ TEST(TerminalProfile, AltSendsEscapeWhileTakenAndAsItWasAfter) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(AltSentEscape(c.report), c.sent) << c.report.mode << ';' << c.report.state;
+}
+
+// GNU screen before 5.0 keeps a lone Esc until the next key comes while the mouse is reported,
+// whatever the mouse's mode; later ones, and other terminals, pass it on.
+TEST(TerminalProfile, OnlyAScreenOlderThanFiveHoldsEscapeFromTheMouse) {
+  const struct {
+    VersionReport report;
+    bool holds;
+  } cases[] = {
+      {{83, 40900}, true},   // screen 4.9.0
+      {{83, 40901}, true},   // 4.9.1
+      {{83, 50000}, false},  // 5.0.0
+      {{84, 0}, false},      // tmux
+      {{41, 379}, false},    // xterm
+      {{0, 40900}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HoldsEscapeFromTheMouse(c.report), c.holds)
+        << c.report.type << ';' << c.report.version;
 }
 
 TEST(TerminalProfile, LocaleDecidesUtf8FromTheFirstVariableSet) {

@@ -1,17 +1,11 @@
 #include "runtime/forms/engine/input_dispatch.h"
 
-#include <cctype>
 #include <utility>
-
-#include "runtime/forms/engine/event_pump.h"
-#include "runtime/terminal/input_ended.h"
 
 namespace rt {
 namespace {
 
 constexpr std::int64_t kDoubleClickMs = 500;
-// How long after Esc a letter still makes it Alt and that letter.
-constexpr int kEscapeThenLetterMs = 1000;
 
 bool WithoutAltOrCtrl(const KeyEvent& key) {
   return !key.alt && !key.ctrl;
@@ -25,12 +19,7 @@ bool IsHelpKey(const KeyEvent& key) {
 
 void InputDispatch::Handle(const InputEvent& event) {
   if (const auto* key = std::get_if<KeyEvent>(&event)) {
-    if (key->key == Key::Esc && WithoutAltOrCtrl(*key) && !key->shift && !menu_.open() &&
-        boxes_.empty()) {
-      EscapeThenLetter(*key);
-    } else {
-      HandleKey(*key);
-    }
+    HandleKey(*key);
   } else if (const auto& mouse = std::get<MouseEvent>(event); !HintPressed(mouse)) {
     HandleMouse(mouse);
   }
@@ -59,35 +48,6 @@ std::optional<int> InputDispatch::BoxKey(ModalBox& box, const KeyEvent& key) {
 
 void InputDispatch::ForgetPressOn(const FormDesign& design) {
   if (pressed_.design == &design) pressed_ = {};
-}
-
-void InputDispatch::EscapeThenLetter(const KeyEvent& esc) {
-  actions_.Present();
-  std::optional<InputEvent> next;
-  try {
-    next = terminal_.Read(kEscapeThenLetterMs);
-  } catch (const InputEnded&) {
-    HandleKey(esc);
-    throw;
-  }
-  const auto* key = next ? std::get_if<KeyEvent>(&*next) : nullptr;
-  if (key != nullptr && key->key == Key::Char && WithoutAltOrCtrl(*key) && !key->pasted &&
-      std::isalnum(static_cast<unsigned char>(AccessLetter(key->ch)))) {
-    KeyEvent alt = *key;
-    alt.alt = true;
-    alt.shift = false;
-    HandleKey(alt);
-    return;
-  }
-  HandleKey(esc);
-  if (!next) return;
-  stack_.QueueGotFocusIfMoved();
-  actions_.RunQueuedGotFocus();
-  if (key != nullptr && IsRedrawKey(*key)) {
-    terminal_.RedrawAll();
-  } else {
-    Handle(*next);
-  }
 }
 
 std::optional<KeyEvent> InputDispatch::HintKeyAt(const MouseEvent& mouse) const {

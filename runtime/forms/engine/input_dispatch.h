@@ -11,7 +11,6 @@
 #include "runtime/forms/engine/menu_controller.h"
 #include "runtime/screen/geometry.h"
 #include "runtime/terminal/input_event.h"
-#include "runtime/terminal/terminal.h"
 
 namespace rt {
 
@@ -29,7 +28,6 @@ class InputActions {
   virtual bool HelpShown() const = 0;
   // Runs the procedure the program gave the key on the form, if it gave one.
   virtual void RunKeyProcedure(const std::shared_ptr<Form>& form, const KeyEvent& key) = 0;
-  virtual void Present() = 0;
 
  protected:
   ~InputActions() = default;
@@ -46,22 +44,20 @@ struct HintTarget {
 
 // Keys and mouse events go to an open message box, else to an open menu, else to the focused
 // control of the active form, then to the form (focus moves, access keys), then to the runtime
-// (F6, F10, the window menu). Ctrl+L never comes here: the event pump takes it. A paste goes
+// (F6, F10, the window menu). Ctrl+L never comes here, nor Esc-then-letter: the event pump
+// takes them. A paste goes
 // only to a text box; a press on the key-hint line presses the hint's key.
 class InputDispatch {
  public:
-  InputDispatch(Terminal& terminal, FormStack& stack, MenuController& menu,
-                const std::vector<const ModalBox*>& boxes, const std::vector<HintTarget>& hints,
-                InputActions& actions)
-      : terminal_(terminal),
-        stack_(stack),
-        menu_(menu),
-        boxes_(boxes),
-        hints_(hints),
-        actions_(actions) {}
+  InputDispatch(FormStack& stack, MenuController& menu, const std::vector<const ModalBox*>& boxes,
+                const std::vector<HintTarget>& hints, InputActions& actions)
+      : stack_(stack), menu_(menu), boxes_(boxes), hints_(hints), actions_(actions) {}
 
   // Input while no box is open.
   void Handle(const InputEvent& event);
+  // Whether Esc and then a letter stand for Alt and the letter now: with no menu or box open,
+  // where Esc keeps its meaning.
+  bool TakesEscapeThenLetter() const { return !menu_.open() && boxes_.empty(); }
   // Input while the box is the innermost open: the box's answer, once it gives one.
   std::optional<int> ToBox(ModalBox& box, const InputEvent& event);
 
@@ -73,9 +69,6 @@ class InputDispatch {
   void ForgetPressOn(const FormDesign& design);
 
  private:
-  // Esc and then a letter within a second, with no menu or box open, stand for Alt and the
-  // letter; Esc alone keeps its meaning.
-  void EscapeThenLetter(const KeyEvent& esc);
   // The key of the hint a press of the mouse lands on, if it lands on one.
   std::optional<KeyEvent> HintKeyAt(const MouseEvent& mouse) const;
   bool HintPressed(const MouseEvent& mouse);
@@ -91,7 +84,6 @@ class InputDispatch {
   void MouseFollow(const MouseEvent& mouse);  // release or drag over the pressed control
   void Wheel(const MouseEvent& mouse);
 
-  Terminal& terminal_;
   FormStack& stack_;
   MenuController& menu_;
   const std::vector<const ModalBox*>& boxes_;  // innermost last

@@ -110,7 +110,8 @@ int Runtime::State::Run(const FormDesign& start_form) {
           [this](const InputEvent& event) {
             input.Handle(event);
             return stack.NoneLoaded();
-          });
+          },
+          [this] { return input.TakesEscapeThenLetter(); });
     }
   } catch (const ProgramEnded&) {
   } catch (const ProcedureError& error) {

@@ -29,9 +29,7 @@ struct ProgramEnded {};
 // the dispatch of input to them (input_dispatch.h).
 struct Runtime::State final : InputActions {
   State(Runtime& runtime, Terminal& terminal)
-      : runtime(runtime),
-        terminal(terminal),
-        input(terminal, stack, menu, boxes, hints_shown, *this) {}
+      : runtime(runtime), terminal(terminal), input(stack, menu, boxes, hints_shown, *this) {}
 
   // Forms and procedures (runtime_state.cpp).
   std::shared_ptr<Form> LoadIfNeeded(const FormDesign& design);  // unshown, running its load
@@ -50,7 +48,7 @@ struct Runtime::State final : InputActions {
   // Runs the box modally, above every form, until its handlers give the answer.
   int RunModal(ModalBox& box);
   int RunMessageBox(MessageBoxView box) { return RunModal(box); }
-  void Present() override;
+  void Present();
   // The screen at the terminal's size: the desktop, the forms, menus and boxes, and the
   // key-hint line on the last row where that row is below the drawn rows.
   void Compose(Screen& screen);

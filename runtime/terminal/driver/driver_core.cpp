@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <utility>
 #include <variant>
 
@@ -16,10 +17,17 @@ bool IsCtrlC(const InputEvent& event) {
   return key != nullptr && key->key == Key::Char && key->ch == 'c' && key->ctrl && !key->alt;
 }
 
+// NO_COLOR set to anything but nothing asks for no colours, as its convention has it.
+DriverOptions WithNoColor(DriverOptions options) {
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && *no_color != '\0') options.colour = false;
+  return options;
+}
+
 }  // namespace
 
 DriverCore::DriverCore(std::string program_title, DriverOptions options)
-    : title_(std::move(program_title)), options_(options) {}
+    : title_(std::move(program_title)), options_(WithNoColor(options)) {}
 
 std::int64_t DriverCore::NowMs() {
   using namespace std::chrono;

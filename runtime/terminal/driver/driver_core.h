@@ -44,6 +44,7 @@ class DriverCore : public Terminal {
   // `program_title` names the program in the size message.
   DriverCore(std::string program_title, DriverOptions options);
 
+  // As the program gave them, without colour where NO_COLOR asks for none.
   const DriverOptions& options() const { return options_; }
   static std::int64_t NowMs();
 

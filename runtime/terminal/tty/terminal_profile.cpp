@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "runtime/terminal/tty/terminfo_entry.h"
 #include "runtime/terminal/vt/escape_sequences.h"
 #include "runtime/terminal/vt/line_drawing.h"
 
@@ -38,6 +41,16 @@ struct Capabilities {
 constexpr std::string_view kRepForm = "%p1%c\x1b[%p2%{1}%-%db";
 constexpr std::string_view kEchForm = "\x1b[%p1%dX";
 
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// A multiplexer's entry describes what the multiplexer takes, not what the terminal outside it
+// shows.
+bool Multiplexer(std::string_view term) {
+  return StartsWith(term, "screen") || StartsWith(term, "tmux");
+}
+
 std::optional<std::string> StringCapability(const char* name) {
   const char* value = tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return std::nullopt;
@@ -46,7 +59,10 @@ std::optional<std::string> StringCapability(const char* name) {
 
 Capabilities ReadTerminfo(std::string_view term) {
   Capabilities caps;
-  if (term.empty()) return caps;
+  // terminfo would block in reading a FIFO under the terminal's name: such an entry is missing.
+  const std::vector<std::string> folders =
+      TerminfoFolders({std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")});
+  if (!EntryIsSafeToRead(term, folders)) return caps;
   const std::string name(term);
   int error = 0;
   if (setupterm(name.c_str(), -1, &error) != 0) return caps;  // 0 is OK
@@ -61,6 +77,9 @@ Capabilities ReadTerminfo(std::string_view term) {
   const std::optional<std::string> rmacs = StringCapability("rmacs");
   if (acsc && smacs && rmacs) {
     caps.line_drawing = LineDrawing::From(*acsc, *smacs, *rmacs);
+    // The arrows and the block beyond the VT100's set come out as plain letters ("-", "0") from
+    // an outer xterm, which lacks them.
+    if (Multiplexer(term)) caps.line_drawing->ForgetBeyondVt100();
     caps.enable_line_drawing = StringCapability("enacs").value_or("");
   }
   caps.repeat = StringCapability("rep") == kRepForm;
@@ -69,21 +88,16 @@ Capabilities ReadTerminfo(std::string_view term) {
   return caps;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 }  // namespace
 
 bool NamedSixteenColour(std::string_view term) {
-  return term == "xterm" || StartsWith(term, "xterm-") || StartsWith(term, "screen") ||
-         StartsWith(term, "tmux");
+  return term == "xterm" || StartsWith(term, "xterm-") || Multiplexer(term);
 }
 
 TerminalProfile ProfileFor(std::string_view term, bool utf8, ProfileOptions options) {
   const Capabilities caps = ReadTerminfo(term);
   TerminalProfile profile;
-  if (caps.colours >= 16 || NamedSixteenColour(term))
+  if (caps.colours >= 16 || (caps.colours >= 8 && NamedSixteenColour(term)))
     profile.render.depth = ColourDepth::Sixteen;
   else if (caps.colours >= 8)
     profile.render.depth = ColourDepth::Eight;
@@ -101,10 +115,12 @@ TerminalProfile ProfileFor(std::string_view term, bool utf8, ProfileOptions opti
   profile.render.erase = caps.erase;
   profile.render.hide_cursor = caps.hide_cursor;
   profile.render.show_cursor = caps.show_cursor;
-  profile.query = std::string(esc::kAskAltSendsEscape);
-  const std::string_view mouse_on = options.mouse ? esc::kMouseOn : "";
-  const std::string_view mouse_off = options.mouse ? esc::kMouseOff : "";
-  profile.setup = caps.enter_alternate + std::string(mouse_on) + std::string(esc::kPasteOn) +
+  profile.query = std::string(esc::kAskAltSendsEscape) + std::string(esc::kAskVersion);
+  if (options.mouse) {
+    profile.mouse_on = esc::kMouseOn;
+    profile.mouse_off = esc::kMouseOff;
+  }
+  profile.setup = caps.enter_alternate + std::string(esc::kPasteOn) +
                   std::string(esc::kAltSendsEscapeOn) +
                   (line_drawing ? caps.enable_line_drawing : std::string());
   // A frame cut short by a signal may leave synchronized output on, or the line-drawing set; the
@@ -112,7 +128,7 @@ TerminalProfile ProfileFor(std::string_view term, bool utf8, ProfileOptions opti
   const std::string reset =
       std::string(esc::kEndSynchronized) +
       (line_drawing ? caps.line_drawing->leave : std::string()) + std::string(esc::kPasteOff) +
-      std::string(mouse_off) + std::string(esc::kAttributesOff) + caps.show_cursor +
+      profile.mouse_off + std::string(esc::kAttributesOff) + caps.show_cursor +
       (caps.leave_alternate.empty() ? std::string(esc::kHomeAndClear) : caps.leave_alternate);
   profile.reset = reset + std::string(esc::kAltSendsEscapeOff);
   profile.reset_alt_sent_escape = reset + std::string(esc::kAltSendsEscapeOn);
@@ -123,6 +139,12 @@ std::optional<bool> AltSentEscape(const ModeReport& report) {
   if (report.mode != esc::kAltSendsEscapeMode) return std::nullopt;
   // DECRPM: 1 set, 2 reset, 3 set for good, 4 reset for good, 0 not known (so off).
   return report.state == 1 || report.state == 3;
+}
+
+bool HoldsEscapeFromTheMouse(const VersionReport& report) {
+  // Screen waits for the rest of a mouse report after an ESC; from 5.0 only as long as maptimeout.
+  constexpr int kScreenPassingEscape = 50000;
+  return report.type == esc::kScreenType && report.version < kScreenPassingEscape;
 }
 
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {

@@ -12,11 +12,15 @@ namespace rt {
 // What the driver sends to a kind of terminal, found from its terminfo entry and the locale.
 struct TerminalProfile {
   RenderOptions render;
-  // Asks, once before the first `setup`, how the terminal's user had Alt: the answer, if the
-  // terminal gives one, is a mode report that AltSentEscape reads.
+  // Asks, once before the first `setup`, how the terminal's user had Alt and what the terminal
+  // is: the answers, from terminals that give them, are a mode report that AltSentEscape reads
+  // and a version report that HoldsEscapeFromTheMouse reads.
   std::string query;
-  // Takes the terminal: alternate screen, mouse reporting, bracketed paste, Alt sent as ESC.
+  // Takes the terminal: alternate screen, bracketed paste, Alt sent as ESC.
   std::string setup;
+  // Mouse reporting, after the setup; empty without the mouse. `mouse_off` ends it early.
+  std::string mouse_on;
+  std::string mouse_off;
   // Gives it back: everything `setup` and the frames changed, undone, and Alt as the terminal
   // has it by default; the second for a terminal that told it sent Alt as ESC already.
   std::string reset;
@@ -31,16 +35,20 @@ struct ProfileOptions {
 
 // The profile for the terminal type `term` (the TERM variable), reading its terminfo entry; an
 // unknown or missing type gets the xterm conventions that nearly every emulator follows. A type
-// whose entry has no colours (vt100) gets the monochrome look.
+// whose entry has no colours (vt100, xterm-r5) gets the monochrome look.
 TerminalProfile ProfileFor(std::string_view term, bool utf8, ProfileOptions options = {});
 
-// Whether plain xterm and its kin count as 16-colour terminals, whatever their entry says:
-// nearly every emulator that calls itself so shows 16.
+// Whether plain xterm and its kin count as 16-colour terminals where their entry gives 8: nearly
+// every emulator that calls itself so shows 16.
 bool NamedSixteenColour(std::string_view term);
 
 // Whether the terminal sent Alt as ESC before `setup`, from its answer to `query`; nothing for a
 // report of another mode.
 std::optional<bool> AltSentEscape(const ModeReport& report);
+
+// Whether the terminal, by its version report, holds a lone Esc back until the next key comes
+// while the mouse is reported: GNU screen before 5.0 does.
+bool HoldsEscapeFromTheMouse(const VersionReport& report);
 
 // Whether the locale, from LC_ALL, LC_CTYPE and LANG (the first one set wins), encodes UTF-8.
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <variant>
 
 #include "runtime/base/runtime_error.h"
 #include "runtime/terminal/tty/tty_signals.h"
@@ -53,11 +54,6 @@ int MakeWakePipe(int (&ends)[2]) {
 #endif
 }
 
-bool NoColourWanted() {
-  const char* no_color = std::getenv("NO_COLOR");
-  return no_color != nullptr && *no_color != '\0';
-}
-
 }  // namespace
 
 std::string TtyTerminal::NoTerminal(std::string_view program_title) {
@@ -77,8 +73,9 @@ TtyTerminal::TtyTerminal(std::string program_title, DriverOptions options)
     const bool utf8 =
         LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     const char* term = std::getenv("TERM");
-    profile_ = ProfileFor(term != nullptr ? term : "", utf8,
-                          {.colour = !NoColourWanted(), .mouse = options.mouse});
+    profile_ =
+        ProfileFor(term != nullptr ? term : "", utf8,
+                   {.colour = DriverCore::options().colour, .mouse = DriverCore::options().mouse});
     UseRenderer(profile_.render);
     decoder_ = InputDecoder({.esc_delay_ms = EscDelayFrom(std::getenv("ESCDELAY")), .utf8 = utf8});
     int wake[2];
@@ -118,6 +115,7 @@ void TtyTerminal::Take() {
   if (!asked_) Send(profile_.query);
   asked_ = true;
   Send(profile_.setup);
+  if (mouse_) Send(profile_.mouse_on);
 }
 
 bool TtyTerminal::Taken() const {
@@ -132,11 +130,18 @@ const std::string& TtyTerminal::Reset() const {
   return alt_sent_escape_ ? profile_.reset_alt_sent_escape : profile_.reset;
 }
 
-void TtyTerminal::TakeModeReports() {
-  while (const std::optional<ModeReport> report = decoder_.NextModeReport()) {
-    if (const std::optional<bool> sent = AltSentEscape(*report)) {
-      alt_sent_escape_ = *sent;
-      if (tty::RestoreArmed()) tty::ChangeReset(Reset());
+void TtyTerminal::TakeReports() {
+  while (const std::optional<TerminalReport> report = decoder_.NextReport()) {
+    if (const auto* mode = std::get_if<ModeReport>(&*report)) {
+      if (const std::optional<bool> sent = AltSentEscape(*mode)) {
+        alt_sent_escape_ = *sent;
+        if (tty::RestoreArmed()) tty::ChangeReset(Reset());
+      }
+    } else if (mouse_ && HoldsEscapeFromTheMouse(std::get<VersionReport>(*report))) {
+      // Esc has to work: the mouse is left to the terminal, as --no-mouse leaves it.
+      mouse_ = false;
+      Send(profile_.mouse_off);
+      Flush();
     }
   }
 }
@@ -238,7 +243,7 @@ void TtyTerminal::Wait(std::int64_t wait_ms) {
     const ssize_t got = read(input_fd_, bytes, sizeof bytes);
     if (got > 0) {
       decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)), NowMs());
-      TakeModeReports();
+      TakeReports();
     } else if (got == 0 || errno == EIO) {
       HangUp();
     } else if (errno != EINTR && errno != EAGAIN) {

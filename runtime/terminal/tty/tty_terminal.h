@@ -15,13 +15,14 @@ namespace rt {
 
 // The terminal of the process, its primitives under the driver core: draws on standard output,
 // reads keys and mouse from standard input. While it lives, the terminal is in raw mode on its
-// alternate screen with mouse reporting on; every way out (Restore, the destructor, std::terminate,
-// a terminating or crash signal, a hangup) gives the terminal back as it was found. Ctrl+Z gives it
-// back and stops the process group; on resume it is taken again and drawn whole. A terminal smaller
-// than the minimum shows a one-line message of the size needed instead of the screen, and takes no
-// input but Ctrl+C, which ends the process as SIGINT does. Without colour (NO_COLOR set, or a
-// terminal type without colours) the screen shows in reverse video, bold and underline. One at a
-// time per process: the signal handlers are process-wide.
+// alternate screen with mouse reporting on (but in a terminal that would hold a lone Esc back for
+// it, GNU screen before 5.0, which tells so when asked its version); every way out (Restore, the
+// destructor, std::terminate, a terminating or crash signal, a hangup) gives the terminal back as
+// it was found. Ctrl+Z gives it back and stops the process group; on resume it is taken again and
+// drawn whole. A terminal smaller than the minimum shows a one-line message of the size needed
+// instead of the screen, and takes no input but Ctrl+C, which ends the process as SIGINT does.
+// Without colour (NO_COLOR set, or a terminal type without colours) the screen shows in reverse
+// video, bold and underline. One at a time per process: the signal handlers are process-wide.
 class TtyTerminal final : public DriverCore {
  public:
   // `program_title` names the program in the size message. Throws RuntimeError with the text
@@ -53,7 +54,7 @@ class TtyTerminal final : public DriverCore {
 
   // The reset that gives the terminal back as it was found, as far as it has told.
   const std::string& Reset() const;
-  void TakeModeReports();
+  void TakeReports();
   void HandleWake();
   [[noreturn]] void HangUp();
 
@@ -67,6 +68,7 @@ class TtyTerminal final : public DriverCore {
   int wake_write_fd_ = -1;
   bool asked_ = false;            // the profile's query sent
   bool alt_sent_escape_ = false;  // the terminal's answer, or its default
+  bool mouse_ = true;             // reported, unless the terminal would hold Esc back for it
 };
 
 }  // namespace rt

@@ -33,6 +33,10 @@ inline constexpr int kAltSendsEscapeMode = 1036;
 inline constexpr std::string_view kAskAltSendsEscape = "\x1b[?1036$p";
 inline constexpr std::string_view kAltSendsEscapeOn  = "\x1b[?1036h";
 inline constexpr std::string_view kAltSendsEscapeOff = "\x1b[?1036l";
+// The terminal's type and version (DA2), answered CSI > type ; version ; 0 c: GNU screen answers
+// type 83 ('S') and 4.9.0 as 40900.
+inline constexpr std::string_view kAskVersion = "\x1b[>c";
+inline constexpr int kScreenType = 83;
 
 // The finals of the cursor moves that take a count: CSI n <final>.
 inline constexpr char kCursorUp = 'A';       // CUU

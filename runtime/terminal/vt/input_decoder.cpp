@@ -136,10 +136,10 @@ std::optional<InputEvent> InputDecoder::Next() {
   return event;
 }
 
-std::optional<ModeReport> InputDecoder::NextModeReport() {
-  if (mode_reports_.empty()) return std::nullopt;
-  const ModeReport report = mode_reports_.front();
-  mode_reports_.pop_front();
+std::optional<TerminalReport> InputDecoder::NextReport() {
+  if (reports_.empty()) return std::nullopt;
+  const TerminalReport report = reports_.front();
+  reports_.pop_front();
   return report;
 }
 
@@ -289,18 +289,24 @@ std::size_t InputDecoder::DecodePlain(std::string_view bytes, bool expired, bool
   return step.length;
 }
 
-bool InputDecoder::TakeModeReport(std::string_view parameters, char final) {
+bool InputDecoder::TakeReport(std::string_view parameters, char final) {
+  if (final == 'c' && parameters.size() >= 2 && parameters.front() == '>') {
+    const auto numbers = Numbers(parameters.substr(1));
+    if (!numbers || numbers->size() < 2) return false;
+    reports_.push_back(VersionReport{(*numbers)[0], (*numbers)[1]});
+    return true;
+  }
   if (final != 'y' || parameters.size() < 2 || parameters.front() != '?' ||
       parameters.back() != '$')
     return false;
   const auto numbers = Numbers(parameters.substr(1, parameters.size() - 2));
   if (!numbers || numbers->size() != 2) return false;
-  mode_reports_.push_back({(*numbers)[0], (*numbers)[1]});
+  reports_.push_back(ModeReport{(*numbers)[0], (*numbers)[1]});
   return true;
 }
 
 void InputDecoder::CsiEvent(std::string_view parameters, char final) {
-  if (TakeModeReport(parameters, final)) return;
+  if (TakeReport(parameters, final)) return;
   if (!parameters.empty() && parameters[0] == '<') {
     SgrMouse(parameters, final);
     return;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "runtime/terminal/input_event.h"
 
@@ -18,6 +19,16 @@ struct ModeReport {
   friend bool operator==(const ModeReport&, const ModeReport&) = default;
 };
 
+// A terminal's answer to the query of its type and version (DA2, CSI > type ; version ; 0 c).
+struct VersionReport {
+  int type = 0;
+  int version = 0;
+  friend bool operator==(const VersionReport&, const VersionReport&) = default;
+};
+
+// An answer of the terminal to a query, rather than input.
+using TerminalReport = std::variant<ModeReport, VersionReport>;
+
 struct DecoderOptions {
   // How long an ESC waits for what may follow: after it, ESC stays a key of its own.
   int esc_delay_ms = 25;
@@ -28,7 +39,7 @@ struct DecoderOptions {
 // Turns the bytes a terminal sends into key and mouse events: characters, control keys, CSI and
 // SS3 sequences of cursor, editing and function keys with their modifiers, Alt as an ESC prefix,
 // SGR mouse reports and bracketed paste (whose text arrives as characters only); the terminal's
-// answers to mode queries come apart from the events. Bytes that may
+// answers to mode and version queries come apart from the events. Bytes that may
 // be the start of a sequence are held until the rest comes or the ESC delay runs out, so a
 // sequence split across reads never turns into stray keys; broken and unknown sequences are
 // dropped whole.
@@ -49,8 +60,8 @@ class InputDecoder {
   // The next decoded event, oldest first.
   std::optional<InputEvent> Next();
 
-  // The next mode report that came, oldest first.
-  std::optional<ModeReport> NextModeReport();
+  // The next answer of the terminal that came, oldest first.
+  std::optional<TerminalReport> NextReport();
 
   // Sequences longer than this are garbage, skipped up to their final byte.
   static constexpr std::size_t kMaxSequence = 64;
@@ -65,8 +76,8 @@ class InputDecoder {
   std::size_t DecodeSs3(std::string_view bytes, bool expired);
   std::size_t DecodePlain(std::string_view bytes, bool expired, bool alt);
   void CsiEvent(std::string_view parameters, char final);
-  // A DECRPM: true when the parameters and final byte make one, taken.
-  bool TakeModeReport(std::string_view parameters, char final);
+  // A DECRPM or a DA2 answer: true when the parameters and final byte make one, taken.
+  bool TakeReport(std::string_view parameters, char final);
   void SgrMouse(std::string_view parameters, char final);
   // A mouse report: xterm's button code, the cell from 0, and whether a button went up.
   void Mouse(int code, int column, int row, bool release);
@@ -80,7 +91,7 @@ class InputDecoder {
   bool in_paste_ = false;
   bool skipping_sequence_ = false;  // inside an overlong sequence, until its final byte
   std::deque<InputEvent> events_;
-  std::deque<ModeReport> mode_reports_;
+  std::deque<TerminalReport> reports_;
 };
 
 }  // namespace rt

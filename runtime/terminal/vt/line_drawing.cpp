@@ -63,6 +63,11 @@ LineDrawing LineDrawing::From(std::string_view acsc, std::string enter, std::str
   return set;
 }
 
+void LineDrawing::ForgetBeyondVt100() {
+  // The VT100's set is '_' and '`' to '~'; the arrows and the block came later, with the Teletype.
+  for (const char beyond : {'+', ',', '-', '.', '0'}) chars[static_cast<unsigned char>(beyond)] = 0;
+}
+
 char LineDrawing::CharFor(std::uint8_t glyph) const {
   const char vt100 = Vt100LineDrawingOf(glyph);
   return vt100 == 0 ? 0 : chars[static_cast<unsigned char>(vt100)];

@@ -22,6 +22,10 @@ struct LineDrawing {
   // is none of the set's or the terminal lacks it.
   char CharFor(std::uint8_t glyph) const;
 
+  // Drops the characters that the VT100's set lacks (the arrows and the block), for a set that
+  // cannot be trusted to show them.
+  void ForgetBeyondVt100();
+
   friend bool operator==(const LineDrawing&, const LineDrawing&) = default;
 };
 

@@ -22,6 +22,17 @@ constexpr std::array<std::pair<std::uint16_t, Key>, 26> kNamedKeys = {{
 constexpr std::uint16_t kVkSpace = 0x20;
 constexpr std::uint16_t kVkAlt = 0x12;  // VK_MENU
 
+// The modifier and lock keys, whose presses leave a character being made of keypad digits as it
+// is: Shift, Ctrl, Alt, CapsLock, NumLock, ScrollLock.
+constexpr std::array<std::uint16_t, 6> kModifierKeys = {0x10, 0x11, 0x12, 0x14, 0x90, 0x91};
+
+// The keypad's digits: with NumLock on, by their own codes; with it off, as the cursor keys they
+// then are (5 as Clear), told from the cursor block's by the lack of the enhanced-key flag.
+constexpr std::uint16_t kVkNumpad0 = 0x60;
+constexpr std::uint16_t kVkNumpad9 = 0x69;
+constexpr std::array<std::uint16_t, 10> kKeypadCursorKeys = {0x2d, 0x23, 0x28, 0x22, 0x25,
+                                                             0x0c, 0x27, 0x24, 0x26, 0x21};
+
 // The mouse buttons in the runtime's numbering: 0 left, 1 middle, 2 right.
 constexpr std::array<std::uint32_t, 3> kButtons = {kLeftButton, kMiddleButton, kRightButton};
 
@@ -29,6 +40,17 @@ std::optional<Key> NamedKey(std::uint16_t virtual_key) {
   for (const auto& [code, key] : kNamedKeys)
     if (code == virtual_key) return key;
   return std::nullopt;
+}
+
+bool IsKeypadDigit(const KeyRecord& record) {
+  if (record.virtual_key >= kVkNumpad0 && record.virtual_key <= kVkNumpad9) return true;
+  return (record.control_keys & kEnhancedKey) == 0 &&
+         std::find(kKeypadCursorKeys.begin(), kKeypadCursorKeys.end(), record.virtual_key) !=
+             kKeypadCursorKeys.end();
+}
+
+bool IsModifierKey(std::uint16_t virtual_key) {
+  return std::find(kModifierKeys.begin(), kModifierKeys.end(), virtual_key) != kModifierKeys.end();
 }
 
 bool IsHighSurrogate(char16_t unit) {
@@ -59,9 +81,16 @@ void InputTranslator::TranslateKey(const KeyRecord& record, std::vector<InputEve
   const char16_t unit = record.unicode_char;
 
   std::optional<KeyEvent> key;
+  if (record.key_down && !IsModifierKey(record.virtual_key))
+    keypad_digits_ = alt && !ctrl && IsKeypadDigit(record);
   if (!record.key_down) {
-    // A character typed as Alt and digits on the keypad comes with the release of Alt.
-    if (record.virtual_key == kVkAlt && unit >= 0x20) key = KeyEvent{.ch = unit};
+    // A character typed as Alt and digits on the keypad comes with the release of Alt. Only then:
+    // Wine's console puts the last key's character on that release after any key, an access
+    // key's letter among them.
+    if (record.virtual_key == kVkAlt) {
+      if (keypad_digits_ && unit >= 0x20) key = KeyEvent{.ch = unit};
+      keypad_digits_ = false;
+    }
   } else if (const auto named = NamedKey(record.virtual_key)) {
     key = KeyEvent{.key = *named, .shift = shift, .alt = alt, .ctrl = ctrl};
   } else if (ctrl && alt && unit >= 0x20) {

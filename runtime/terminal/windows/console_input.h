@@ -63,7 +63,8 @@ struct Translated {
 };
 
 // Turns console input records into the runtime's events. It keeps what one record alone does not
-// tell: which mouse buttons were down, and the first half of a character outside the BMP.
+// tell: which mouse buttons were down, the first half of a character outside the BMP, and whether
+// the last key pressed with Alt was a keypad digit, making a character of its code.
 class InputTranslator {
  public:
   // The events of one record, stamped with time_ms (monotonic milliseconds).
@@ -76,6 +77,7 @@ class InputTranslator {
 
   std::uint32_t buttons_ = 0;
   char16_t high_surrogate_ = 0;
+  bool keypad_digits_ = false;
 };
 
 }  // namespace rt::console

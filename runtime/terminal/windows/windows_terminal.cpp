@@ -40,8 +40,9 @@ constexpr std::array kReset = {esc::kAttributesOff, esc::kShowCursor, esc::kLeav
 
 constexpr DWORD kOutputMode =
     ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
-// No processed input, so Ctrl+C comes as a key. The mouse comes to the program, with quick-edit
-// off, or is left to the console's quick-edit for selecting text.
+// No processed input, so Ctrl+C comes as a key (under Wine as the signal: see Take). The mouse
+// comes to the program, with quick-edit off, or is left to the console's quick-edit for selecting
+// text.
 constexpr DWORD kInputMode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
 
 // The one way back to the console as it was found, shared by every exit, the console's control
@@ -127,7 +128,8 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
   throw RuntimeError(what + ": " + description);
 }
 
-// Wine's console passes VT sequences on to its terminal as text, cut into its own lines.
+// Wine's consoles take VT sequences for text: in a terminal they pass them on cut into their own
+// lines, in Wine's console window they show them (Wine 8 and 10 alike).
 bool UnderWine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
@@ -153,15 +155,10 @@ console::Record RecordOf(const INPUT_RECORD& record, int window_left, int window
   return console::ResizeRecord{};
 }
 
-bool NoColourWanted() {
-  const char* no_color = std::getenv("NO_COLOR");
-  return no_color != nullptr && *no_color != '\0';
-}
-
 }  // namespace
 
 WindowsTerminal::WindowsTerminal(std::string program_title, DriverOptions options)
-    : DriverCore(program_title, options), monochrome_(NoColourWanted()) {
+    : DriverCore(program_title, options), monochrome_(!DriverCore::options().colour) {
   if (instance_alive.exchange(true)) throw RuntimeError("The terminal is in use already");
   try {
     saved.input = GetStdHandle(STD_INPUT_HANDLE);
@@ -215,7 +212,11 @@ void WindowsTerminal::Take() {
   drawing_cells = cells;
   armed = true;
   const DWORD mouse = options().mouse ? ENABLE_MOUSE_INPUT : ENABLE_QUICK_EDIT_MODE;
-  if (!SetConsoleMode(saved.input, kInputMode | mouse)) {
+  // Wine's consoles make Ctrl+C their signal whatever the mode, but for Wine 10's in a terminal,
+  // which without processed input drops the key and passes no more input. The signal comes to
+  // OnControl, and from there as the key.
+  const DWORD ctrl_c = UnderWine() ? ENABLE_PROCESSED_INPUT : 0;
+  if (!SetConsoleMode(saved.input, kInputMode | mouse | ctrl_c)) {
     RestoreConsole();
     Fail("Cannot set the console's modes");
   }
