@@ -22,7 +22,8 @@ struct ChangeReport {
 
 ChangeReport Report(const std::vector<ship::FieldChange>& changes, const ModInputs& inputs) {
   ChangeReport report;
-  const std::string backup_name = std::filesystem::path(inputs.backup_path).filename().string();
+  const std::string backup_name =
+      rt::TerminalSafe(std::filesystem::path(inputs.backup_path).filename().string());
   for (const ship::FieldChange& change : changes) {
     report.lines += ChangeLine(change);
     const ship::Column& column = ship::TableColumns()[change.column];

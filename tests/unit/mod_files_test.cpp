@@ -538,6 +538,9 @@ TEST(ModFiles, PathsAndNamesFromOutsideArePrintedTerminalSafe) {
   folder.Write(game, tools::SampleOverlay(Release::V1_0, 1));
   folder.Write(patch, "Ship,Hull\n3,200\n");
   folder.Write("bad.csv", "Ship,Hull\n3,x\n");
+  folder.Write("back.csv", "Ship,Hull\n3,243\n");  // the sample's own value
+  const std::string file = "\x1b[1mMY.OVL";
+  folder.Write(file, tools::SampleOverlay(Release::V1_0, 1));
   struct Case {
     std::vector<std::string> args;
     std::string shown;  // the part of the output that names the folder
@@ -555,6 +558,8 @@ TEST(ModFiles, PathsAndNamesFromOutsideArePrintedTerminalSafe) {
       {{"--diff", game, folder_name + "/none"}, shown_folder + "/none"},
       {{folder_name + "/none"}, shown_folder + "/none"},
       {{"--no-such-option" + folder_name}, "--no-such-option" + shown_folder},
+      {{"--apply", patch, file}, "1 field of \\x1B[1mMY.OVL changed"},
+      {{"--apply", "back.csv", file}, "[put back as \\x1B[1mMY.OVL.orig holds it]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
