@@ -1,8 +1,10 @@
 #include "editor/editor.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
+#include "editor/disk_changes.h"
 #include "editor/key_help.h"
 #include "editor/ship_form.h"
 #include "editor/ship_overview.h"
@@ -15,9 +17,15 @@ namespace editor {
 
 namespace {
 
-// The key-hint line's right end says whether there is anything to save.
+// The key-hint line's right end says whether there is anything to save, and whether the file
+// changed on disk since it was loaded or saved.
 void ShowUnsavedChanges(rt::Runtime& runtime) {
-  runtime.SetStatusText(HasUnsavedChanges(runtime) ? "Modified" : "");
+  const bool unsaved = HasUnsavedChanges(runtime);
+  runtime.SetUnsavedEdits(unsaved);
+  std::string status = unsaved ? "Modified" : "";
+  if (ChangedOnDisk(Data(runtime)))
+    status += status.empty() ? "Changed on disk" : "  Changed on disk";
+  runtime.SetStatusText(status);
 }
 
 }  // namespace
@@ -46,6 +54,7 @@ Editor::Editor(rt::Terminal& terminal, std::string overlay_path) : runtime_(term
   // Closing the main window asks, as File > Exit does.
   runtime_.SetCloseHandler(kShipForm, &AskExit);
   runtime_.SetKeyProcedure(kShipForm, kShipsKey, &ShowShipOverview);
+  runtime_.SetKeyProcedure(kShipForm, kReloadKey, &ReloadChanges);
   runtime_.SetDrawnRows(NeededScreenSize().rows);
   runtime_.SetKeyHints(KeyHints());
   runtime_.SetHelp(kHelpText, kHelpTitle);

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "runtime/base/files.h"
 #include "runtime/forms/forms_runtime.h"
-#include "ship/session/overlay_save.h"
 #include "ship/format/ship_table.h"
+#include "ship/session/overlay_save.h"
 
 namespace editor {
 
@@ -31,6 +32,12 @@ struct EditorData {
   // empty after a save that failed part-way, when nobody knows.
   std::optional<ship::ShipTable> on_disk;
   ship::SaveOptions save_options;
+  // The file as last loaded, saved or reloaded, to tell the user when it has changed since
+  // (disk_changes.h); no more than one look in each interval.
+  std::optional<rt::FileStamp> known_stamp;
+  bool changed_on_disk = false;
+  std::chrono::steady_clock::time_point last_disk_look;
+  std::chrono::milliseconds disk_look_interval{1000};
   std::array<std::string, kShipBoxCount> shown_ship_texts;
   std::array<std::string, kSlotBoxCount> shown_slot_texts;
 };
@@ -39,11 +46,12 @@ inline EditorData& Data(rt::Runtime& runtime) {
   return runtime.ProgramData<EditorData>();
 }
 
-// The got-focus procedure of a text box: selects its text from the caret on, so that with the
-// caret at the start typing replaces the whole text.
+// The got-focus procedure of a text box: selects its whole text, wherever a click left the caret
+// before, so that typing replaces it. A click that gives the focus places the caret after this.
 template <const rt::FormDesign& form, int place>
 void SelectTextOnFocus(rt::Runtime& runtime) {
   const auto length = runtime.GetProperty(form, place, rt::TextProperty::Text).size();
+  runtime.SetProperty(form, place, rt::NumberProperty::SelStart, 0);
   runtime.SetProperty(form, place, rt::NumberProperty::SelLength, static_cast<int>(length));
 }
 

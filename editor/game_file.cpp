@@ -8,20 +8,22 @@
 #include <vector>
 
 #include "editor/box_types.h"
+#include "editor/disk_changes.h"
 #include "editor/editor_data.h"
+#include "editor/file_merge.h"
 #include "runtime/base/runtime_error.h"
-#include "ship/session/backup_match.h"
 #include "ship/format/overlay_file.h"
+#include "ship/format/ship_table.h"
+#include "ship/format/table_fields.h"
+#include "ship/session/backup_match.h"
 #include "ship/session/overlay_recovery.h"
 #include "ship/session/overlay_save.h"
-#include "ship/format/ship_table.h"
 
 namespace editor {
 namespace {
 
 constexpr std::string_view kCr = "\r";
 constexpr std::string_view kVersionTitle = "Version Info...";
-constexpr std::string_view kSaveTitle = "Save Changes...";
 constexpr std::string_view kCutSaveTitle = "Interrupted Save...";
 
 // The version box: the release found, or an empty box when none is.
@@ -92,29 +94,30 @@ void TellNotes(rt::Runtime& runtime, const std::vector<std::string>& notes) {
   runtime.MessageBox(message, kNoticeBox, kSaveTitle);
 }
 
-// Writes the table back, in place, unless another program has changed the file since it was
-// loaded or saved and the user would rather keep that.
+// Writes the table back, in place. Where another program has changed the file since it was
+// loaded or saved, what it changed is merged with yours first, as the user agrees.
 void WriteTable(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
+  const ship::ShipTable yours = data.ship.table;
+  ship::ShipTable table = yours;
   std::optional<ship::ShipTable> expected = data.on_disk;
   try {
     for (;;) {
-      const ship::SaveResult result =
-          ship::SaveOverlay(data.files, data.overlay_path, *data.ship.release, data.ship.table,
-                            expected, data.save_options);
+      const ship::SaveResult result = ship::SaveOverlay(
+          data.files, data.overlay_path, *data.ship.release, table, expected, data.save_options);
       if (result.saved) {
         TellNotes(runtime, result.notes);
         break;
       }
-      const int answer = runtime.MessageBox(
-          data.overlay_path +
-              " was changed by another program\rsince it was loaded.\r\rSave your changes over it?",
-          kConfirmBox, kSaveTitle);
-      if (answer != rt::kAnswerYes) return;
+      // Merged anew from what the editor knew whenever the file changes again before the write.
+      const std::optional<ship::ShipTable> merged =
+          AskMerge(runtime, *data.on_disk, result.on_disk, yours, MergeFor::Save);
+      if (!merged) return;
+      table = *merged;
       expected = result.on_disk;
     }
-    data.on_disk = data.ship.table;
-    data.as_saved = data.ship.table;
+    HoldTable(runtime, table, table);
+    NoteFileKnown(data);
   } catch (const ship::SaveFailure& failure) {
     if (!failure.FileUnchanged()) data.on_disk.reset();
     std::string message = failure.what();
@@ -185,6 +188,7 @@ void LoadGameFile(rt::Runtime& runtime) {
   }
   data.on_disk = data.ship.table;
   data.as_saved = data.ship.table;
+  NoteFileKnown(data);
   TellRelease(runtime, data.ship.release);
   const std::string unsaveable = Unsaveable(data, missing, entries);
   if (!unsaveable.empty()) runtime.MessageBox(unsaveable, kNoticeBox, kVersionTitle);
@@ -202,6 +206,39 @@ void SaveChanges(rt::Runtime& runtime) {
   }
   if (!AgreedToSaveWithoutBackup(runtime)) return;
   WriteTable(runtime);
+}
+
+void ReloadGameFile(rt::Runtime& runtime) {
+  EditorData& data = Data(runtime);
+  const auto refuse = [&](const std::string& why) {
+    runtime.MessageBox(why + "\rNothing was taken.", kNoticeBox, kReloadTitle);
+  };
+  if (!data.ship.release) return refuse(data.overlay_path + " is not a file of a known release.");
+  // The stamp before the read: a change during the read shows at the next look.
+  const std::optional<rt::FileStamp> stamp = rt::StampOf(data.overlay_path);
+  ship::OverlayContents contents;
+  try {
+    contents = ship::ReadOverlay(data.overlay_path);
+  } catch (const rt::RuntimeError& error) {
+    return refuse(data.overlay_path + ": " + error.what());
+  }
+  if (contents.release != data.ship.release || contents.entries != ship::flight_ovl::kShips)
+    return refuse(data.overlay_path + " no longer holds a whole table of the release it was\r" +
+                  "loaded as.");
+  // After a save that failed part-way nobody knows what the file held: the table as last saved
+  // is the nearest.
+  const ship::ShipTable base = data.on_disk.value_or(data.as_saved);
+  std::optional<ship::ShipTable> held = data.ship.table;
+  if (ship::TableFieldBytes(contents.table) == ship::TableFieldBytes(base)) {
+    runtime.MessageBox(data.overlay_path + " has not changed\rsince it was loaded or saved.",
+                       kNoticeBox, kReloadTitle);
+  } else {
+    held = AskMerge(runtime, base, contents.table, data.ship.table, MergeFor::Reload);
+    if (!held) return;
+  }
+  HoldTable(runtime, *held, contents.table);
+  data.known_stamp = stamp;
+  data.changed_on_disk = false;
 }
 
 }  // namespace editor

@@ -12,8 +12,13 @@ namespace editor {
 // error is kept in the data, for a line on its cause, and let through to end the program.
 void LoadGameFile(rt::Runtime& runtime);
 
-// Asks, then writes the table back into the file, in place. A failure is told in a box and
-// loses nothing: the table and the boxes stay as they are, to be saved again.
+// Asks, then writes the table back into the file, in place, merged with what another program
+// changed in it since it was loaded or saved. A failure is told in a box and loses nothing: the
+// table and the boxes stay as they are, to be saved again.
 void SaveChanges(rt::Runtime& runtime);
+
+// Merges what another program changed in the file since it was loaded or saved into the table,
+// without writing: edits not saved stay, and where both changed a field the user chooses.
+void ReloadGameFile(rt::Runtime& runtime);
 
 }  // namespace editor

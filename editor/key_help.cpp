@@ -14,7 +14,7 @@ const std::string_view kHelpText =
     "Enter, Space    press the button         F6         the other form\r"
     "Y, N, Esc       answer a box             Alt+Space  the window menu\r"
     "Esc, a letter   the same as Alt+letter   F2         all ships at a glance\r"
-    "Ctrl+L redraws the screen; Ctrl+Z suspends, fg brings the editor back\r"
+    "F5 takes the file's changes; Ctrl+L redraws; Ctrl+Z suspends (fg resumes)\r"
     "Mouse: click a ship, a box, a button, a menu or a key on the last row";
 const std::string_view kHelpTitle = "Keys and mouse";
 
@@ -38,6 +38,7 @@ std::vector<rt::KeyHint> KeyHints() {
       {"Alt+D", "Done", Alt(U'd'), &kWeaponsForm},
       {"F6", "Next form", {.key = rt::Key::F6}},
       {"F2", "Ships", kShipsKey, &kShipForm},
+      {"F5", "Reload", kReloadKey, &kShipForm},
   };
 }
 

@@ -13,6 +13,8 @@ extern const std::string_view kHelpTitle;
 
 // The key that shows the overview of every ship, on the Ship form.
 inline constexpr rt::KeyEvent kShipsKey{.key = rt::Key::F2};
+// The key that takes what another program changed in the file, on the Ship form.
+inline constexpr rt::KeyEvent kReloadKey{.key = rt::Key::F5};
 
 // The keys that matter most, for the key-hint line on the terminal's last row.
 std::vector<rt::KeyHint> KeyHints();

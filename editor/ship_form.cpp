@@ -124,21 +124,30 @@ std::string CommitText(const std::string& text, std::int16_t& field) {
   return commit.box_text;
 }
 
-// Stores the boxes the user has edited into the current ship's record. A box that still holds
-// what the program last put into it leaves its field as it stands, so that a visit never
-// changes a value nobody typed.
-void CommitShip(rt::Runtime& runtime) {
-  EditorData& data = Data(runtime);
-  ship::ShipRecord& record = data.ship.table.records[data.current_ship];
+// Stores the boxes the user has edited into `record`, and tells `kept` of each the box it stored
+// and the text the box keeps. A box that still holds what the program last put into it leaves
+// its field as it stands, so that a visit never changes a value nobody typed.
+template <class Kept>
+void CommitEditedBoxes(rt::Runtime& runtime, ship::ShipRecord& record, Kept&& kept) {
+  const EditorData& data = Data(runtime);
   for (int i = 0; i < kShipBoxCount; ++i) {
     const ShipBox& box = kShipBoxes[i];
     const std::string text = BoxText(runtime, box.place);
     if (text == data.shown_ship_texts[i]) continue;
-    const std::string kept =
-        ship::VisitField(record, box.field, [&](auto& member) { return CommitText(text, member); });
-    if (kept != text) SetBoxText(runtime, box.place, kept);
-    data.shown_ship_texts[i] = kept;
+    kept(i, text, ship::VisitField(record, box.field, [&](auto& member) {
+           return CommitText(text, member);
+         }));
   }
+}
+
+// Stores the edited boxes into the current ship's record, and puts into each box what it keeps.
+void CommitShip(rt::Runtime& runtime) {
+  EditorData& data = Data(runtime);
+  CommitEditedBoxes(runtime, data.ship.table.records[data.current_ship],
+                    [&](int i, const std::string& text, const std::string& kept) {
+                      if (kept != text) SetBoxText(runtime, kShipBoxes[i].place, kept);
+                      data.shown_ship_texts[i] = kept;
+                    });
 }
 
 template <std::size_t N>
@@ -158,6 +167,24 @@ void DisplayShip(rt::Runtime& runtime) {
     data.shown_ship_texts[i] =
         ship::VisitField(record, box.field, [](const auto& member) { return FieldText(member); });
     SetBoxText(runtime, box.place, data.shown_ship_texts[i]);
+  }
+}
+
+// The boxes the user has not edited whose field differs from `before` show the current ship's
+// record anew; an edited box keeps what was typed, and the others what they show.
+void ShowChangedFields(rt::Runtime& runtime, const ship::ShipRecord& before) {
+  EditorData& data = Data(runtime);
+  const ship::ShipRecord& record = data.ship.table.records[data.current_ship];
+  for (int i = 0; i < kShipBoxCount; ++i) {
+    const ShipBox& box = kShipBoxes[i];
+    const auto text_of = [&](const ship::ShipRecord& of) {
+      return ship::VisitField(of, box.field, [](const auto& member) { return FieldText(member); });
+    };
+    const std::string shows = text_of(record);
+    if (shows == text_of(before) || BoxText(runtime, box.place) != data.shown_ship_texts[i])
+      continue;
+    data.shown_ship_texts[i] = shows;
+    SetBoxText(runtime, box.place, shows);
   }
 }
 
@@ -251,14 +278,20 @@ static_assert(rt::ImplementsEverySwitch(kShipForm));
 ship::ShipRecord CommittedShip(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
   ship::ShipRecord record = data.ship.table.records[data.current_ship];
-  if (!runtime.IsLoaded(kShipForm)) return record;
-  for (int i = 0; i < kShipBoxCount; ++i) {
-    const ShipBox& box = kShipBoxes[i];
-    const std::string text = BoxText(runtime, box.place);
-    if (text == data.shown_ship_texts[i]) continue;
-    ship::VisitField(record, box.field, [&](auto& member) { CommitText(text, member); });
-  }
+  if (runtime.IsLoaded(kShipForm))
+    CommitEditedBoxes(runtime, record, [](int, const std::string&, const std::string&) {});
   return record;
+}
+
+void ShowHeldShip(rt::Runtime& runtime, const ship::ShipRecord& before) {
+  if (runtime.IsLoaded(kShipForm)) ShowChangedFields(runtime, before);
+}
+
+void ReloadChanges(rt::Runtime& runtime) {
+  // The merge sees every edit.
+  CommitShip(runtime);
+  CommitShownSlot(runtime);
+  ReloadGameFile(runtime);
 }
 
 void AskExit(rt::Runtime& runtime) {

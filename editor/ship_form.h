@@ -24,6 +24,14 @@ inline constexpr std::string_view kAboutTitle = "About...";
 // unsaved changes.
 void AskExit(rt::Runtime& runtime);
 
+// The boxes of the current ship that the user has not edited show its record anew where it
+// differs from `before`.
+void ShowHeldShip(rt::Runtime& runtime, const ship::ShipRecord& before);
+
+// F5: commits the boxes of both forms, then merges the file's changes into the table
+// (ReloadGameFile).
+void ReloadChanges(rt::Runtime& runtime);
+
 // The current ship's record as committing the Ship form's boxes would leave it; changes
 // nothing, and loads no form.
 ship::ShipRecord CommittedShip(rt::Runtime& runtime);

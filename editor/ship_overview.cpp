@@ -9,14 +9,14 @@
 
 #include "editor/editor_data.h"
 #include "editor/ship_form.h"
-#include "editor/weapons_form.h"
+#include "editor/unsaved_changes.h"
 #include "runtime/base/runtime_error.h"
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
-#include "ship/session/backup_match.h"
-#include "ship/session/overlay_save.h"
 #include "ship/format/ship_table.h"
 #include "ship/format/table_fields.h"
+#include "ship/session/backup_match.h"
+#include "ship/session/overlay_save.h"
 
 namespace editor {
 namespace {
@@ -63,16 +63,6 @@ Backup ReadBackup(const EditorData& data) {
     backup.why_none = "No marks: " + backup.name + " cannot be read.";
   }
   return backup;
-}
-
-// The table as the editor holds it, the current ship and the slot shown as their boxes would
-// commit.
-ship::ShipTable TableShown(rt::Runtime& runtime) {
-  const EditorData& data = Data(runtime);
-  ship::ShipTable table = data.ship.table;
-  table.records[data.current_ship] = CommittedShip(runtime);
-  table.slots[data.current_ship][data.current_slot] = CommittedSlot(runtime);
-  return table;
 }
 
 // The bytes a field of the table puts into the file.
@@ -127,7 +117,7 @@ rt::TableView ShipOverview(rt::Runtime& runtime) {
   for (const ValueColumn& column : kValueColumns)
     view.columns.push_back({column.heading, kValueWidth, true});
   if (backup.table) view.columns.push_back(kSlotsColumn);
-  const ship::ShipTable table = TableShown(runtime);
+  const ship::ShipTable table = CommittedTable(runtime);
   for (int ship = 0; ship < fo::kShips; ++ship) view.rows.push_back(Row(table, ship, backup.table));
   if (!backup.table) {
     view.note = {{backup.why_none}};

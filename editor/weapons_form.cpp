@@ -1,6 +1,7 @@
 #include "editor/weapons_form.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -163,6 +164,21 @@ void OpenWeapons(rt::Runtime& runtime) {
   Data(runtime).current_slot = kFirstSlot;
   runtime.ShowForm(kWeaponsForm);
   DisplaySlot(runtime);
+}
+
+void ShowHeldSlot(rt::Runtime& runtime, const ship::WeaponSlot& before) {
+  if (!runtime.IsLoaded(kWeaponsForm)) return;
+  EditorData& data = Data(runtime);
+  const ship::WeaponSlot& slot = ShownSlot(data);
+  for (int i = 0; i < kSlotBoxCount; ++i) {
+    const SlotBox& box = kSlotBoxes[i];
+    const std::int16_t value = ship::SlotValue(slot, box.field);
+    if (value == ship::SlotValue(before, box.field) ||
+        BoxText(runtime, box.place) != data.shown_slot_texts[i])
+      continue;
+    data.shown_slot_texts[i] = rt::NumberToText(value);
+    runtime.SetProperty(kWeaponsForm, box.place, TextProperty::Text, data.shown_slot_texts[i]);
+  }
 }
 
 ship::WeaponSlot CommittedSlot(rt::Runtime& runtime) {

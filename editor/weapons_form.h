@@ -25,6 +25,10 @@ void ShowFirstSlot(rt::Runtime& runtime);
 // Opens the Weapons form on slot 0 of the current ship, after committing the slot it showed.
 void OpenWeapons(rt::Runtime& runtime);
 
+// The boxes of the shown slot that the user has not edited show it anew where it differs from
+// `before`; does nothing while the form is not loaded.
+void ShowHeldSlot(rt::Runtime& runtime, const ship::WeaponSlot& before);
+
 // The shown slot as committing the Weapons form's boxes would leave it; changes nothing, and
 // loads no form.
 ship::WeaponSlot CommittedSlot(rt::Runtime& runtime);

@@ -275,6 +275,12 @@ bool FileTable::IsNamed(int number, std::string_view name) {
   return named == open;
 }
 
+std::optional<FileStamp> StampOf(std::string_view path) {
+  FileStamp stamp;
+  if (os::StampOfName(std::string(path), stamp) != 0) return std::nullopt;
+  return stamp;
+}
+
 void FileTable::Close(int number) {
   const os::Handle file = Find(number);
   open_.erase(number);

@@ -33,6 +33,11 @@ namespace rt {
 // Which file an open file or a name is, to tell one file from another that took its name.
 using FileIdentity = files_platform::FileIdentity;
 
+// What one look at a name tells of its file, to notice a change without reading it.
+using FileStamp = files_platform::FileStamp;
+// The stamp of the file the name leads to; nothing when none can be told (no file stands there).
+std::optional<FileStamp> StampOf(std::string_view path);
+
 enum class LockKind : std::uint8_t { Shared, Exclusive };
 
 // One access as the file table is about to make it: a read, a write, a reservation of room, or

@@ -68,6 +68,16 @@ struct FileIdentity {
 Error IdentityOf(Handle file, FileIdentity& identity);
 // Of the file that the name leads to now, through links as an open does.
 Error IdentityOfName(const std::string& path, FileIdentity& identity);
+// What one look at a name tells of the file it leads to, to notice that it changed: which file,
+// its size and when it was last written.
+struct FileStamp {
+  FileIdentity identity;
+  std::int64_t size = 0;
+  std::int64_t written = 0;  // in the system's own units
+  bool operator==(const FileStamp&) const = default;
+};
+// One look, and no read: stat, or GetFileAttributesEx (whose identity is the creation time).
+Error StampOfName(const std::string& path, FileStamp& stamp);
 // Tries once, without waiting, to lock the whole open file: exclusive (the file must be open for
 // writing) or shared. taken is false when another open file holds a lock that conflicts, in this
 // process or another. Closing the file lets go of its lock.

@@ -256,6 +256,17 @@ Error IdentityOfName(const std::string& path, FileIdentity& identity) {
   return 0;
 }
 
+Error StampOfName(const std::string& path, FileStamp& stamp) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return errno;
+  constexpr std::int64_t kNanoseconds = 1'000'000'000;
+  stamp = {.identity = IdentityIn(status),
+           .size = static_cast<std::int64_t>(status.st_size),
+           .written = static_cast<std::int64_t>(status.st_mtim.tv_sec) * kNanoseconds +
+                      static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+  return 0;
+}
+
 // Where it can, an open file description's lock: held by the open file, not the process, so that
 // two opens in one process conflict as two processes do; it also conflicts with the classic
 // record locks of other programs. Either ends with the last descriptor's close.

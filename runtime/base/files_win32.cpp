@@ -274,6 +274,21 @@ Error IdentityOfName(const std::string& path, FileIdentity& identity) {
   return error;
 }
 
+Error StampOfName(const std::string& path, FileStamp& stamp) {
+  WIN32_FILE_ATTRIBUTE_DATA found{};
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &found))
+    return static_cast<Error>(GetLastError());
+  const auto whole = [](DWORD high, DWORD low) {
+    return static_cast<std::uint64_t>(high) << 32 | low;
+  };
+  stamp = {.identity = {0, whole(found.ftCreationTime.dwHighDateTime,
+                                 found.ftCreationTime.dwLowDateTime)},
+           .size = static_cast<std::int64_t>(whole(found.nFileSizeHigh, found.nFileSizeLow)),
+           .written = static_cast<std::int64_t>(
+               whole(found.ftLastWriteTime.dwHighDateTime, found.ftLastWriteTime.dwLowDateTime))};
+  return 0;
+}
+
 // A lock of the whole file's range, however far it grows; held by the handle.
 Error TryLock(Handle file, bool exclusive, bool& taken) {
   OVERLAPPED whole{};

@@ -84,6 +84,9 @@ class Runtime {
   // A procedure the runtime runs before it draws each screen, so that the status text can
   // follow the program's state as the user types; it must change nothing else.
   void SetStatusProcedure(Procedure procedure);
+  // Whether the program holds edits that quitting would lose, for the terminal: Ctrl+C in place
+  // of a screen too small to show then asks first.
+  void SetUnsavedEdits(bool unsaved);
   // What F1 shows in a message box, when no menu or box is open; without it F1 does nothing.
   void SetHelp(std::string_view text, std::string_view title);
 

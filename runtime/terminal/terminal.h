@@ -40,6 +40,11 @@ class Terminal {
   // Makes the next Present send every cell (Ctrl+L).
   virtual void RedrawAll() = 0;
 
+  // Whether the program holds edits that quitting would lose. Where the terminal is too small
+  // to show the screen, Ctrl+C then quits only when pressed again, once the size message has
+  // said so.
+  virtual void SetUnsavedEdits(bool /*unsaved*/) {}
+
   // Gives the terminal back as it was found. Safe to call more than once.
   virtual void Restore() = 0;
 

@@ -108,6 +108,34 @@ TEST_F(TerminalSizeTest, BelowTheSmallestTheMessageNamesBothSizesAndCtrlCEnds) {
   }
 }
 
+// With an edit not saved, Ctrl+C below the smallest size asks first, on a line of its own, and
+// a second Ctrl+C quits; without one, the first quits at once.
+TEST_F(TerminalSizeTest, CtrlCBelowTheSmallestAsksFirstWhenEditsAreUnsaved) {
+  for (const bool edited : {true, false}) {
+    SCOPED_TRACE(edited ? "an edit not saved" : "nothing edited");
+    PtySession& s = ed_.Start(false, {}, {80, 24});
+    WaitForEditor(s, {80, 24});
+    if (edited) {
+      ExpectTabAndLetterReach(s, kBoxesInTabOrder[0], 'Q');
+      s.WaitForText("Modified");
+    }
+    s.Resize(70, 18);
+    s.WaitForText("needs 80x21; this is 70x18. Ctrl+C quits.");
+    const std::size_t mark = s.Mark();
+    s.Send(harness::CtrlBytes('c'));
+    if (edited) {
+      s.WaitForText("Unsaved edits: Ctrl+C again quits without saving");
+      int row = 0;
+      while (row < 18 && s.RowText(row).find("Ctrl+C quits.") == std::string::npos) ++row;
+      EXPECT_NE(s.RowText(row + 1).find("Unsaved edits:"), std::string::npos) << "its own line";
+      s.Send(harness::CtrlBytes('c'));
+    }
+    EXPECT_EQ(s.WaitForExit().ShellStatus(), 128 + SIGINT);
+    e2e::ExpectRestored(s, mark);
+    EXPECT_EQ(ed_.FileBytes(), ed_.original());
+  }
+}
+
 // Each step of a sequence of resizes shows the right screen at once, in one full repaint, and
 // the editor goes on working at the new size.
 TEST_F(TerminalSizeTest, ResizesShowTheRightScreenAtOnceInOneRepaint) {

@@ -25,6 +25,13 @@ namespace fo = ship::flight_ovl;
 // process.
 struct EditorOnMemory {
   explicit EditorOnMemory(const std::string& path) : editor(terminal, path) {}
+  // A program that ended before its script did would skip the checks of the steps left.
+  ~EditorOnMemory() {
+    if (terminal.steps_left() != 0)
+      ADD_FAILURE() << "the program ended with idle steps of the script unrun";
+  }
+  EditorOnMemory(const EditorOnMemory&) = delete;
+  EditorOnMemory& operator=(const EditorOnMemory&) = delete;
 
   // Whether any row of the screen shows the text.
   bool Shows(std::string_view text) const {

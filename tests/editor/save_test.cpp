@@ -147,49 +147,6 @@ TEST_F(SaveTest, AFailingWriteOrFlushIsUndoneAndToldAndTheEditsStay) {
   }
 }
 
-// Another program changed the file since it was loaded: the save asks before writing over it;
-// No keeps every edit and writes nothing, Yes writes the whole table.
-TEST_F(SaveTest, AFileChangedByAnotherProgramIsNotWrittenOverWithoutAsking) {
-  WriteSample();
-  std::string changed = original();
-  changed.replace(static_cast<std::size_t>(fo::FieldOffset(Base(), 0, ShipField::ShortName)), 3,
-                  "NEW");
-  EditAndSave();
-  Script({[&] {
-            folder().Write("FLIGHT.OVL", changed);
-            term.Char('y');
-          },
-          [&] {
-            EXPECT_TRUE(Shows("FLIGHT.OVL was changed by another program"));
-            EXPECT_TRUE(Shows("since it was loaded."));
-            EXPECT_TRUE(Shows("Save your changes over it?"));
-            term.Key(rt::Key::Enter);  // the default button is No
-          },
-          [&] {
-            EXPECT_FALSE(Shows("changed by another program"));
-            EXPECT_TRUE(FileBytes() == changed) << "No wrote";
-            EXPECT_FALSE(folder().Holds("FLIGHT.OVL.orig"));
-            EXPECT_EQ(Text(kShipForm, "tbRearShield"), "150");
-            Menu('f', 's');
-          },
-          [&] { term.Char('y'); },
-          [&] {
-            EXPECT_TRUE(Shows("FLIGHT.OVL was changed by another program")) << "asks again";
-            term.Char('y');
-          },
-          [&] {
-            EXPECT_EQ(Difference(FileBytes(), Saved()), "") << "Yes writes the whole table";
-            EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == changed);
-            SetText(kShipForm, "tbRearShield", "151");
-            Menu('f', 's');
-          },
-          [&] { term.Char('y'); },
-          [&] { EXPECT_FALSE(Shows("Save Changes...")) << "the file as saved is no change"; }});
-  EXPECT_EQ(Run(), rt::kRunInputEnded);
-  EXPECT_EQ(Record(3).RearShield, 151);
-  EXPECT_NE(FileBytes(), Saved());
-}
-
 // The first save copies the file to FLIGHT.OVL.orig beside it; a copy that cannot be made stops
 // the save, with every edit kept.
 TEST_F(SaveTest, TheFirstSaveKeepsTheFileAsItWasInABackup) {

@@ -169,7 +169,6 @@ TEST_F(StatusLineTest, EveryHintShownWorksByKeyAndByClick) {
         state.reach(t);
         std::string before;
         bool pressed = false;
-        bool changed = false;
         t.AtIdle([&] {
           before = Look(t);
           if (click) {
@@ -180,10 +179,10 @@ TEST_F(StatusLineTest, EveryHintShownWorksByKeyAndByClick) {
           }
           pressed = true;
         });
-        t.AtIdle([&] { changed = Look(t) != before; });
+        // The screen as the press left it, whether the script ran out or the program ended.
         const int exit_code = run.editor.Run();
         ASSERT_TRUE(pressed);
-        EXPECT_TRUE(changed || exit_code == 0) << "nothing happened";
+        EXPECT_TRUE(Look(t) != before || exit_code == 0) << "nothing happened";
       }
     }
   }

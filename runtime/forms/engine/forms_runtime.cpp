@@ -165,6 +165,10 @@ void Runtime::SetKeyHints(std::vector<KeyHint> hints) {
   state_->hints = std::move(hints);
 }
 
+void Runtime::SetUnsavedEdits(bool unsaved) {
+  state_->terminal.SetUnsavedEdits(unsaved);
+}
+
 void Runtime::SetStatusText(std::string_view text) {
   state_->status_text = text;
 }

@@ -70,6 +70,7 @@ void DriverCore::CheckSize() {
     resized_ = true;
   }
   too_small_ = columns_ < options_.minimum.columns || rows_ < options_.minimum.rows;
+  if (!too_small_) quit_asked_ = false;
 }
 
 void DriverCore::ShowAll() {
@@ -85,18 +86,24 @@ void DriverCore::ShowAll() {
 }
 
 void DriverCore::ShowSizeMessage() {
-  const std::string message = SizeMessage(title_, options_.minimum, columns_, rows_);
-  const auto centred = [&](int columns) {
-    return (columns - static_cast<int>(message.size())) / 2;
+  std::string lines[] = {SizeMessage(title_, options_.minimum, columns_, rows_),
+                         quit_asked_ ? UnsavedEditsLine(columns_) : std::string()};
+  const auto centred = [&](int columns, const std::string& line) {
+    return (columns - static_cast<int>(line.size())) / 2;
   };
+  const int top = rows_ / 2;
   if (cells_ == nullptr) {
-    output_ += std::string(esc::kResetAndClear) + render_.hide_cursor +
-               esc::CursorPosition(centred(columns_), rows_ / 2) + message;
+    output_ += std::string(esc::kResetAndClear) + render_.hide_cursor;
+    for (int i = 0; i < 2 && top + i < rows_; ++i) {
+      if (lines[i].empty()) continue;
+      output_ += esc::CursorPosition(centred(columns_, lines[i]), top + i) + lines[i];
+    }
     return;
   }
   const ScreenSize size = Size();
   Screen shown(size.columns, size.rows);
-  shown.PutText(centred(size.columns), size.rows / 2, message, 7, 0);
+  for (int i = 0; i < 2 && top + i < size.rows; ++i)
+    shown.PutText(centred(size.columns, lines[i]), top + i, lines[i], 7, 0);
   DrawCells(shown, std::nullopt);
 }
 
@@ -165,11 +172,17 @@ void DriverCore::Restore() {
 std::optional<InputEvent> DriverCore::TakeEvent() {
   while (std::optional<InputEvent> event = NextInput()) {
     if (!too_small_) return event;
-    // Nothing can be aimed at a screen that is not shown; the one way out is Ctrl+C.
-    if (IsCtrlC(*event)) {
+    // Nothing can be aimed at a screen that is not shown; the one way out is Ctrl+C, twice
+    // where it would lose edits.
+    if (!IsCtrlC(*event)) continue;
+    if (unsaved_edits_ && !quit_asked_) {
+      quit_asked_ = true;
+      ShowSizeMessage();
       Flush();
-      Interrupt();
+      continue;
     }
+    Flush();
+    Interrupt();
   }
   return std::nullopt;
 }

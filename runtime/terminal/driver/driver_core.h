@@ -26,7 +26,9 @@ class CellWriter {
 // made for, the present (VT bytes through CellRenderer, or rows of cells where the console takes
 // no VT), and the input loop. A terminal larger than the largest screen (kMaxScreenColumns by
 // kMaxScreenRows) shows a screen of that size at its top-left. While the terminal is too small,
-// no input comes through but Ctrl+C, which ends the process through Interrupt.
+// no input comes through but Ctrl+C, which ends the process through Interrupt; while the program
+// holds unsaved edits, only a second Ctrl+C does, after the message has said so on a line of
+// its own.
 class DriverCore : public Terminal {
  public:
   // A driver stands for the one terminal of the process.
@@ -39,6 +41,7 @@ class DriverCore : public Terminal {
   void RedrawAll() final;
   ScreenSize Size() const final { return CappedScreenSize({columns_, rows_}); }
   void Restore() final;
+  void SetUnsavedEdits(bool unsaved) final { unsaved_edits_ = unsaved; }
 
  protected:
   // `program_title` names the program in the size message.
@@ -100,7 +103,9 @@ class DriverCore : public Terminal {
   std::optional<CellPosition> cursor_;
   bool have_screen_ = false;
   bool too_small_ = false;
-  bool resized_ = false;  // Read returns nothing, so that a screen of the new size comes
+  bool unsaved_edits_ = false;
+  bool quit_asked_ = false;  // a Ctrl+C came while too small, with unsaved edits
+  bool resized_ = false;     // Read returns nothing, so that a screen of the new size comes
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
 };

@@ -15,6 +15,12 @@ constexpr std::array<std::string_view, 4> kSizeMessages = {
     "Needs {needed}; this is {size}.",
 };
 
+constexpr std::array<std::string_view, 3> kUnsavedEditsLines = {
+    "Unsaved edits: Ctrl+C again quits without saving",
+    "Unsaved edits: Ctrl+C again quits",
+    "Ctrl+C again quits",
+};
+
 std::string Replace(std::string text, std::string_view name, std::string_view value) {
   if (const auto at = text.find(name); at != std::string::npos)
     text.replace(at, name.size(), value);
@@ -38,6 +44,17 @@ std::string SizeMessage(std::string_view program_title, ScreenSize minimum, int 
     if (static_cast<int>(message.size()) <= columns) break;
   }
   return message.substr(0, static_cast<std::size_t>(std::max(columns, 1)));
+}
+
+std::string UnsavedEditsLine(int columns) {
+  std::string_view line = kUnsavedEditsLines.back();
+  for (std::string_view form : kUnsavedEditsLines) {
+    if (static_cast<int>(form.size()) <= columns) {
+      line = form;
+      break;
+    }
+  }
+  return std::string(line.substr(0, static_cast<std::size_t>(std::max(columns, 1))));
 }
 
 }  // namespace rt

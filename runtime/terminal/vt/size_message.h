@@ -11,4 +11,8 @@ namespace rt {
 // message that fits its width, saying the size needed, the size it has and how to leave.
 std::string SizeMessage(std::string_view program_title, ScreenSize minimum, int columns, int rows);
 
+// The line under it once Ctrl+C has been pressed while the program holds unsaved edits: the
+// longest form that fits the width.
+std::string UnsavedEditsLine(int columns);
+
 }  // namespace rt
