@@ -4,13 +4,24 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "editor/table_history.h"
 #include "runtime/base/files.h"
 #include "runtime/forms/forms_runtime.h"
 #include "ship/format/ship_table.h"
 #include "ship/session/overlay_save.h"
 
 namespace editor {
+
+// What the text box in front held when it got the focus, or when the program last filled it,
+// so that an undo can take back what was typed there since, and a redo put it back.
+struct Typing {
+  const rt::FormDesign* form = nullptr;
+  int place = 0;
+  std::string text;
+  std::optional<std::string> undone;
+};
 
 inline constexpr int kShipBoxCount = 8;
 inline constexpr int kSlotBoxCount = 4;
@@ -40,6 +51,8 @@ struct EditorData {
   std::chrono::milliseconds disk_look_interval{1000};
   std::array<std::string, kShipBoxCount> shown_ship_texts;
   std::array<std::string, kSlotBoxCount> shown_slot_texts;
+  TableHistory history;
+  Typing typing;
 };
 
 inline EditorData& Data(rt::Runtime& runtime) {
@@ -50,9 +63,26 @@ inline EditorData& Data(rt::Runtime& runtime) {
 // before, so that typing replaces it. A click that gives the focus places the caret after this.
 template <const rt::FormDesign& form, int place>
 void SelectTextOnFocus(rt::Runtime& runtime) {
-  const auto length = runtime.GetProperty(form, place, rt::TextProperty::Text).size();
+  std::string text = runtime.GetProperty(form, place, rt::TextProperty::Text);
   runtime.SetProperty(form, place, rt::NumberProperty::SelStart, 0);
-  runtime.SetProperty(form, place, rt::NumberProperty::SelLength, static_cast<int>(length));
+  runtime.SetProperty(form, place, rt::NumberProperty::SelLength, static_cast<int>(text.size()));
+  Data(runtime).typing = {.form = &form, .place = place, .text = std::move(text)};
+}
+
+// The program has put a new text into a box the user had not edited: it is no typing to undo.
+inline void NoteShownText(EditorData& data, const rt::FormDesign& form, int place,
+                          const std::string& text) {
+  if (data.typing.form != &form || data.typing.place != place) return;
+  data.typing.text = text;
+  data.typing.undone.reset();
+}
+
+// After the program has filled the form's boxes: what was typed before is no longer to undo.
+inline void RestartTyping(rt::Runtime& runtime, const rt::FormDesign& form) {
+  Typing& typing = Data(runtime).typing;
+  if (typing.form != &form) return;
+  typing.text = runtime.GetProperty(form, typing.place, rt::TextProperty::Text);
+  typing.undone.reset();
 }
 
 }  // namespace editor

@@ -94,6 +94,12 @@ void TellNotes(rt::Runtime& runtime, const std::vector<std::string>& notes) {
   runtime.MessageBox(message, kNoticeBox, kSaveTitle);
 }
 
+// Where the first save that changed the file left the file as it was.
+std::string BackupMadeNote(const std::string& path) {
+  return "A backup of the file as it was is kept in " +
+         std::filesystem::path(ship::BackupPathOf(path)).filename().string();
+}
+
 // Writes the table back, in place. Where another program has changed the file since it was
 // loaded or saved, what it changed is merged with yours first, as the user agrees.
 void WriteTable(rt::Runtime& runtime) {
@@ -101,12 +107,14 @@ void WriteTable(rt::Runtime& runtime) {
   const ship::ShipTable yours = data.ship.table;
   ship::ShipTable table = yours;
   std::optional<ship::ShipTable> expected = data.on_disk;
+  std::vector<std::string> notes;
   try {
     for (;;) {
       const ship::SaveResult result = ship::SaveOverlay(
           data.files, data.overlay_path, *data.ship.release, table, expected, data.save_options);
       if (result.saved) {
-        TellNotes(runtime, result.notes);
+        notes = result.notes;
+        if (result.backup_made) notes.push_back(BackupMadeNote(data.overlay_path));
         break;
       }
       // Merged anew from what the editor knew whenever the file changes again before the write.
@@ -118,6 +126,8 @@ void WriteTable(rt::Runtime& runtime) {
     }
     HoldTable(runtime, table, table);
     NoteFileKnown(data);
+    // Told once the editor holds the table as saved, which the line behind the box shows.
+    TellNotes(runtime, notes);
   } catch (const ship::SaveFailure& failure) {
     if (!failure.FileUnchanged()) data.on_disk.reset();
     std::string message = failure.what();

@@ -5,17 +5,27 @@
 
 namespace editor {
 
-// At most nine lines, so that the box, as every other, fits in the rows of the forms.
-const std::string_view kHelpText =
+// Each page at most nine lines, so that its box, as every other, fits in the rows of the forms.
+const std::vector<std::string_view> kHelpPages = {
     "Tab, Shift+Tab  next / previous box      F10        the menu bar\r"
     "Up, Down, PgUp  pick a ship in the list  Alt+F      File: Save, Exit\r"
     "typing          replaces the selection   Alt+W      Weapons\r"
     "Shift+arrows    select text              Alt+A      About\r"
     "Enter, Space    press the button         F6         the other form\r"
-    "Y, N, Esc       answer a box             Alt+Space  the window menu\r"
-    "Esc, a letter   the same as Alt+letter   F2         all ships at a glance\r"
-    "F5 takes the file's changes; Ctrl+L redraws; Ctrl+Z suspends (fg resumes)\r"
-    "Mouse: click a ship, a box, a button, a menu or a key on the last row";
+    "Y, N, Esc       answer a box             F2         all ships; F3 sorts\r"
+    "Esc, a letter   the same as Alt+letter   Alt+Space  the window menu\r"
+    "Ctrl+U or Alt+Backspace undo, Ctrl+Y redo; Ctrl+R: the backup's value\r"
+    "F5 the file's changes; Ctrl+L redraws; Ctrl+Z suspends; F1: more help",
+
+    "Mouse: click a ship, a box, a button, a menu or a key on the last row.\r"
+    "Modified (on the last row): there are edits not yet saved.\r"
+    "Changed on disk: another program has written the file since.\r"
+    "The first save that changes the file keeps it as it was in a backup,\r"
+    "its name with .orig added (FLIGHT.OVL.orig), made once, never replaced.\r"
+    "F2 marks (bright, or bold) each value that differs from the backup's.\r"
+    "A ship value outside 1..31999, or a box without a number, is stored\r"
+    "as 32000; a projectile count above 255 as 255. After Ctrl+Z, fg resumes.",
+};
 const std::string_view kHelpTitle = "Keys and mouse";
 
 namespace {
@@ -36,9 +46,9 @@ std::vector<rt::KeyHint> KeyHints() {
       {"Alt+P", "Prev", Alt(U'p'), &kWeaponsForm},
       {"Alt+N", "Next", Alt(U'n'), &kWeaponsForm},
       {"Alt+D", "Done", Alt(U'd'), &kWeaponsForm},
-      {"F6", "Next form", {.key = rt::Key::F6}},
-      {"F2", "Ships", kShipsKey, &kShipForm},
       {"F5", "Reload", kReloadKey, &kShipForm},
+      {"F2", "Ships", kShipsKey, &kShipForm},
+      {"F6", "Next form", {.key = rt::Key::F6}},
   };
 }
 

@@ -7,8 +7,9 @@
 
 namespace editor {
 
-// What F1 shows: the keys and the mouse, as the README's table has them.
-extern const std::string_view kHelpText;
+// What F1 shows, page by page: the keys and the mouse, as the README's table has them, then
+// what the screen's marks and words mean.
+extern const std::vector<std::string_view> kHelpPages;
 extern const std::string_view kHelpTitle;
 
 // The key that shows the overview of every ship, on the Ship form.

@@ -10,6 +10,7 @@
 #include "editor/design_rows.h"
 #include "editor/editor_data.h"
 #include "editor/game_file.h"
+#include "editor/undo_keys.h"
 #include "editor/unsaved_changes.h"
 #include "editor/weapons_form.h"
 #include "runtime/base/values.h"
@@ -140,6 +141,8 @@ void CommitEditedBoxes(rt::Runtime& runtime, ship::ShipRecord& record, Kept&& ke
   }
 }
 
+}  // namespace
+
 // Stores the edited boxes into the current ship's record, and puts into each box what it keeps.
 void CommitShip(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
@@ -149,6 +152,8 @@ void CommitShip(rt::Runtime& runtime) {
                       data.shown_ship_texts[i] = kept;
                     });
 }
+
+namespace {
 
 template <std::size_t N>
 std::string FieldText(const rt::FixedText<N>& field) {
@@ -168,6 +173,7 @@ void DisplayShip(rt::Runtime& runtime) {
         ship::VisitField(record, box.field, [](const auto& member) { return FieldText(member); });
     SetBoxText(runtime, box.place, data.shown_ship_texts[i]);
   }
+  RestartTyping(runtime, kShipForm);
 }
 
 // The boxes the user has not edited whose field differs from `before` show the current ship's
@@ -185,6 +191,7 @@ void ShowChangedFields(rt::Runtime& runtime, const ship::ShipRecord& before) {
       continue;
     data.shown_ship_texts[i] = shows;
     SetBoxText(runtime, box.place, shows);
+    NoteShownText(data, kShipForm, box.place, shows);
   }
 }
 
@@ -202,6 +209,7 @@ void SetColourScheme(rt::Runtime& runtime) {
 void ShipLoad(rt::Runtime& runtime) {
   FillShipList(runtime);
   LoadGameFile(runtime);
+  StartHistory(runtime);
   Data(runtime).current_ship = 0;
   DisplayShip(runtime);
   SetColourScheme(runtime);
@@ -215,6 +223,7 @@ void SelectShip(rt::Runtime& runtime) {
   data.current_ship = runtime.GetProperty(kShipForm, kLbShips, NumberProperty::SelectedIndex);
   DisplayShip(runtime);
   ShowFirstSlot(runtime);
+  TakeChange(runtime);
 }
 
 void LbShipsClick(rt::Runtime& runtime) {
@@ -229,6 +238,7 @@ void LbShipsGotFocus(rt::Runtime& runtime) {
 void FileSaveClick(rt::Runtime& runtime) {
   CommitShip(runtime);
   SaveChanges(runtime);
+  TakeChange(runtime);
 }
 
 void FileAboutClick(rt::Runtime& runtime) {
@@ -283,15 +293,35 @@ ship::ShipRecord CommittedShip(rt::Runtime& runtime) {
   return record;
 }
 
+void ShowShip(rt::Runtime& runtime, int ship) {
+  if (runtime.GetProperty(kShipForm, kLbShips, NumberProperty::SelectedIndex) != ship) {
+    runtime.SetProperty(kShipForm, kLbShips, NumberProperty::SelectedIndex, ship);
+    return;
+  }
+  Data(runtime).current_ship = ship;
+  DisplayShip(runtime);
+}
+
+std::optional<std::string> ShipBoxText(int place, const ship::ShipRecord& record) {
+  for (const ShipBox& box : kShipBoxes) {
+    if (box.place == place)
+      return ship::VisitField(record, box.field,
+                              [](const auto& member) { return FieldText(member); });
+  }
+  return std::nullopt;
+}
+
 void ShowHeldShip(rt::Runtime& runtime, const ship::ShipRecord& before) {
   if (runtime.IsLoaded(kShipForm)) ShowChangedFields(runtime, before);
 }
 
 void ReloadChanges(rt::Runtime& runtime) {
-  // The merge sees every edit.
+  // The merge sees every edit; the edits and what the reload takes are each a step to undo.
   CommitShip(runtime);
   CommitShownSlot(runtime);
+  TakeChange(runtime);
   ReloadGameFile(runtime);
+  TakeChange(runtime);
 }
 
 void AskExit(rt::Runtime& runtime) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "runtime/forms/form_design.h"
@@ -35,5 +37,16 @@ void ReloadChanges(rt::Runtime& runtime);
 // The current ship's record as committing the Ship form's boxes would leave it; changes
 // nothing, and loads no form.
 ship::ShipRecord CommittedShip(rt::Runtime& runtime);
+
+// Stores the boxes the user has edited into the current ship's record.
+void CommitShip(rt::Runtime& runtime);
+
+// Shows the ship in the list and in the boxes, as a pick in the list does; what the boxes held
+// must have been committed.
+void ShowShip(rt::Runtime& runtime, int ship);
+
+// The text the box at the place shows of the record's field; nothing for a place that is not
+// one of the eight boxes.
+std::optional<std::string> ShipBoxText(int place, const ship::ShipRecord& record);
 
 }  // namespace editor

@@ -1,16 +1,15 @@
 #include "editor/ship_overview.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
+#include <type_traits>
 #include <vector>
 
+#include "editor/backup_table.h"
 #include "editor/editor_data.h"
 #include "editor/ship_form.h"
 #include "editor/unsaved_changes.h"
-#include "runtime/base/runtime_error.h"
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
 #include "ship/format/ship_table.h"
@@ -34,36 +33,13 @@ constexpr ValueColumn kValueColumns[] = {
     {"Speed", &ship::ShipRecord::Speed},       {"FShld", &ship::ShipRecord::FwdShield},
     {"RShld", &ship::ShipRecord::RearShield},
 };
+// The ship's number, as the command line counts the ships.
+constexpr rt::TableColumn kNumberColumn{"#", 2, true};
+constexpr int kNumberColumnIndex = 0;
 constexpr rt::TableColumn kNameColumn{"Ship", 15};
 constexpr rt::TableColumn kShortNameColumn{"Short", 5};
 constexpr int kValueWidth = 6;
 constexpr rt::TableColumn kSlotsColumn{"Slots", 5, true};
-
-// The backup's table where the backup is one of this file; else why there is none to compare
-// with.
-struct Backup {
-  std::string name;  // of the backup's file, without its folder
-  std::optional<ship::ShipTable> table;
-  std::string why_none;
-};
-
-Backup ReadBackup(const EditorData& data) {
-  const std::string path = ship::BackupPathOf(data.overlay_path);
-  Backup backup{.name = std::filesystem::path(path).filename().string()};
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
-    backup.why_none = "No marks: there is no backup " + backup.name + " to compare with.";
-    return backup;
-  }
-  try {
-    backup.table = ship::ReadBackupOf(data.overlay_path, path).table;
-    if (!backup.table)
-      backup.why_none = "No marks: " + backup.name + " is not a backup of this file.";
-  } catch (const rt::RuntimeError&) {
-    backup.why_none = "No marks: " + backup.name + " cannot be read.";
-  }
-  return backup;
-}
 
 // The bytes a field of the table puts into the file.
 std::string BytesOf(const ship::ShipTable& table, const ship::FieldAt& at) {
@@ -95,6 +71,7 @@ std::vector<rt::TableText> Row(const ship::ShipTable& table, int ship,
   const ship::ShipRecord& record = table.records[ship];
   const ship::ShipRecord* then = backup ? &backup->records[ship] : nullptr;
   std::vector<rt::TableText> row = {
+      {std::to_string(ship)},
       {std::string(ship::kShipListTexts[ship])},
       {rt::ReadFixedText(record.ShortName), then && record.ShortName != then->ShortName},
   };
@@ -109,24 +86,89 @@ std::vector<rt::TableText> Row(const ship::ShipTable& table, int ship,
   return row;
 }
 
+// A field's value as the detail line shows it: a name in quotes, its padding left out.
+template <class Member>
+std::string ValueText(const Member& member) {
+  if constexpr (std::is_same_v<Member, std::int16_t>) {
+    return std::to_string(member);
+  } else {
+    std::string text = rt::ReadFixedText(member);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return '"' + text + '"';
+  }
+}
+
+std::string SlotText(const ship::WeaponSlot& slot) {
+  std::string text;
+  for (const auto& place : fo::kSlotFields) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(ship::SlotValue(slot, place.field));
+  }
+  return text;
+}
+
+// What differs in one ship from the backup, field by field in the file's order, then slot by
+// slot: "Hull 32000 (was 888)", "Slot 3: -20 0 50 99 (was 12 -4 77 233)".
+std::vector<std::string> Differences(const ship::ShipTable& table, const ship::ShipTable& backup,
+                                     int ship) {
+  std::vector<std::string> items;
+  for (const auto& place : fo::kShipFields) {
+    ship::VisitField(table.records[ship], place.field, [&](const auto& now) {
+      ship::VisitField(backup.records[ship], place.field, [&](const auto& then) {
+        if constexpr (std::is_same_v<decltype(now), decltype(then)>) {
+          if (ship::FieldBytes(now) != ship::FieldBytes(then))
+            items.push_back(std::string(place.name) + " " + ValueText(now) + " (was " +
+                            ValueText(then) + ")");
+        }
+      });
+    });
+  }
+  for (int slot = 0; slot < fo::kSlots; ++slot) {
+    const ship::WeaponSlot& now = table.slots[ship][slot];
+    const ship::WeaponSlot& then = backup.slots[ship][slot];
+    if (now != then)
+      items.push_back("Slot " + std::to_string(slot) + ": " + SlotText(now) + " (was " +
+                      SlotText(then) + ")");
+  }
+  return items;
+}
+
+// As many of the items as fit the width, whole, and how many more there are.
+std::string FittedItems(const std::vector<std::string>& items, int width) {
+  for (std::size_t shown = items.size(); shown > 0; --shown) {
+    std::string line;
+    for (std::size_t i = 0; i < shown; ++i) line += (i == 0 ? "" : ", ") + items[i];
+    if (shown < items.size()) line += ", and " + std::to_string(items.size() - shown) + " more";
+    if (static_cast<int>(line.size()) <= width) return line;
+  }
+  return std::to_string(items.size()) + " values differ from the backup";
+}
+
 rt::TableView ShipOverview(rt::Runtime& runtime) {
   const EditorData& data = Data(runtime);
-  const Backup backup = ReadBackup(data);
-  rt::TableView view{.title = "Ships", .highlighted = data.current_ship};
-  view.columns = {kNameColumn, kShortNameColumn};
+  const BackupTable backup = ReadBackupTable(data);
+  rt::TableView view{
+      .title = "Ships", .highlighted = data.current_ship, .sorted_by = kNumberColumnIndex};
+  view.columns = {kNumberColumn, kNameColumn, kShortNameColumn};
   for (const ValueColumn& column : kValueColumns)
     view.columns.push_back({column.heading, kValueWidth, true});
   if (backup.table) view.columns.push_back(kSlotsColumn);
   const ship::ShipTable table = CommittedTable(runtime);
   for (int ship = 0; ship < fo::kShips; ++ship) view.rows.push_back(Row(table, ship, backup.table));
   if (!backup.table) {
-    view.note = {{backup.why_none}};
+    view.note = {{"No marks: " + backup.why_none + (backup.missing ? " to compare with." : ".")}};
     return view;
   }
   const int differing = FieldsDiffering(table, *backup.table);
   view.note = {{"Marked", true},
                {" values differ from " + backup.name + ": " + std::to_string(differing) +
                 (differing == 1 ? " field" : " fields") + " in all."}};
+  const int width = rt::TableTextWidth(view);
+  for (int ship = 0; ship < fo::kShips; ++ship) {
+    const std::vector<std::string> items = Differences(table, *backup.table, ship);
+    view.row_notes.push_back({});
+    if (!items.empty()) view.row_notes.back().push_back({FittedItems(items, width)});
+  }
   return view;
 }
 

@@ -8,6 +8,7 @@
 #include "editor/commit_rules.h"
 #include "editor/design_rows.h"
 #include "editor/editor_data.h"
+#include "editor/undo_keys.h"
 #include "runtime/base/values.h"
 #include "runtime/forms/forms_runtime.h"
 #include "ship/format/ship_table.h"
@@ -88,6 +89,7 @@ void DisplaySlot(rt::Runtime& runtime) {
     runtime.SetProperty(kWeaponsForm, kSlotBoxes[i].place, TextProperty::Text,
                         data.shown_slot_texts[i]);
   }
+  RestartTyping(runtime, kWeaponsForm);
 }
 
 // Next (+1) and Prev (-1): commits the shown slot and shows its neighbour, stopping at the ends.
@@ -96,6 +98,7 @@ void StepSlot(rt::Runtime& runtime, int step) {
   int& slot = Data(runtime).current_slot;
   slot = std::clamp(slot + step, kFirstSlot, kLastSlot);
   DisplaySlot(runtime);
+  TakeChange(runtime);
 }
 
 void CbNextClick(rt::Runtime& runtime) {
@@ -109,6 +112,7 @@ void CbPrevClick(rt::Runtime& runtime) {
 void CbDoneClick(rt::Runtime& runtime) {
   CommitShownSlot(runtime);
   runtime.HideForm(kWeaponsForm);
+  TakeChange(runtime);
 }
 
 // Nothing to fill at load: the boxes and the slot number are filled each time the form opens.
@@ -164,6 +168,19 @@ void OpenWeapons(rt::Runtime& runtime) {
   Data(runtime).current_slot = kFirstSlot;
   runtime.ShowForm(kWeaponsForm);
   DisplaySlot(runtime);
+  TakeChange(runtime);
+}
+
+void ShowSlot(rt::Runtime& runtime, int slot) {
+  if (!runtime.IsLoaded(kWeaponsForm)) return;
+  Data(runtime).current_slot = slot;
+  DisplaySlot(runtime);
+}
+
+std::optional<std::string> SlotBoxText(int place, const ship::WeaponSlot& slot) {
+  for (const SlotBox& box : kSlotBoxes)
+    if (box.place == place) return rt::NumberToText(ship::SlotValue(slot, box.field));
+  return std::nullopt;
 }
 
 void ShowHeldSlot(rt::Runtime& runtime, const ship::WeaponSlot& before) {
@@ -178,6 +195,7 @@ void ShowHeldSlot(rt::Runtime& runtime, const ship::WeaponSlot& before) {
       continue;
     data.shown_slot_texts[i] = rt::NumberToText(value);
     runtime.SetProperty(kWeaponsForm, box.place, TextProperty::Text, data.shown_slot_texts[i]);
+    NoteShownText(data, kWeaponsForm, box.place, data.shown_slot_texts[i]);
   }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "runtime/forms/form_design.h"
 #include "ship/format/ship_table.h"
 
@@ -21,6 +24,14 @@ void CommitShownSlot(rt::Runtime& runtime);
 // Shows slot 0 of the current ship in the Weapons form (loading it, unshown, if needed) and
 // leaves the form's visibility as it was.
 void ShowFirstSlot(rt::Runtime& runtime);
+
+// Shows the slot of the current ship in the Weapons form, if it is loaded; what its boxes held
+// must have been committed.
+void ShowSlot(rt::Runtime& runtime, int slot);
+
+// The text the box at the place shows of the slot's field; nothing for a place that is not one
+// of the four boxes.
+std::optional<std::string> SlotBoxText(int place, const ship::WeaponSlot& slot);
 
 // Opens the Weapons form on slot 0 of the current ship, after committing the slot it showed.
 void OpenWeapons(rt::Runtime& runtime);

@@ -87,8 +87,9 @@ class Runtime {
   // Whether the program holds edits that quitting would lose, for the terminal: Ctrl+C in place
   // of a screen too small to show then asks first.
   void SetUnsavedEdits(bool unsaved);
-  // What F1 shows in a message box, when no menu or box is open; without it F1 does nothing.
-  void SetHelp(std::string_view text, std::string_view title);
+  // What F1 shows in a message box, page by page: F1 in the box turns to the next page, and on
+  // the last closes it, as Enter and Esc do on any. Without it F1 does nothing.
+  void SetHelp(const std::vector<std::string_view>& pages, std::string_view title);
 
   // The cells a form draws on, its shadow and its menus' drop-downs included, and those a
   // message box would, so that a program can work out the rows it needs.
@@ -99,7 +100,9 @@ class Runtime {
   void SetCloseHandler(const FormDesign& form, Procedure handler);
   // A key of the program's own on a form: while the form is in front and no menu or box is
   // open, the key runs the procedure, unless the focused control takes it. Only keys other than
-  // characters, Tab, Enter, Esc, F1, F6 and F10, which the runtime gives meanings of its own.
+  // characters, Tab, Enter, Esc, F1, F6 and F10, which the runtime gives meanings of its own;
+  // of the characters, Ctrl and a letter (Ctrl+U is 'u' with ctrl) but Ctrl+C, Ctrl+L and
+  // Ctrl+Z, which close, redraw and suspend.
   void SetKeyProcedure(const FormDesign& form, KeyEvent key, Procedure procedure);
 
   // Shows the start form (running its load procedure first) and runs the event loop until

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "runtime/base/signal_block.h"
+#include "ship/format/table_fields.h"
 #include "ship/session/overlay_recovery.h"
 #include "ship/session/save_journal.h"
-#include "ship/format/table_fields.h"
 
 namespace ship {
 
@@ -17,15 +17,15 @@ std::string NameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-// Makes the backup, first removing what backups cut short left beside it: each is told in the
-// result's notes.
-void MakeBackup(rt::FileTable& files, const std::string& path, std::vector<std::string>& notes) {
+// Makes the backup where none stands, first removing what backups cut short left beside it:
+// each is told in the result's notes. Whether it made one.
+bool MakeBackup(rt::FileTable& files, const std::string& path, std::vector<std::string>& notes) {
   const std::string backup = BackupPathOf(path);
   for (const std::string& leftover : rt::RemoveLeftoverCopies(backup)) {
     notes.push_back(LeftoverRemoved(leftover));
   }
   try {
-    rt::CopyToNewFile(path, backup, files.access_hook());
+    return rt::CopyToNewFile(path, backup, files.access_hook());
   } catch (const rt::RuntimeError& error) {
     throw SaveFailure("The backup " + NameOf(backup) + " cannot be made: " + error.what(), true);
   }
@@ -139,7 +139,7 @@ SaveResult SaveOpen(rt::FileTable& files, int number, const std::string& path, R
   rt::SignalBlock block;
   try {
     if (options.backup && TableFieldBytes(table) != TableFieldBytes(result.on_disk)) {
-      MakeBackup(files, path, result.notes);
+      result.backup_made = MakeBackup(files, path, result.notes);
     }
     TakeLock(files, number, path, options.lock_patience);
     UndoCutSave(files, number, path);

@@ -7,8 +7,8 @@
 
 #include "runtime/base/files.h"
 #include "ship/format/overlay_io.h"
-#include "ship/session/overlay_recovery.h"
 #include "ship/format/ship_table.h"
+#include "ship/session/overlay_recovery.h"
 
 // The one way a ship table is saved into a game file, for every part of the program that saves.
 //
@@ -53,6 +53,8 @@ struct SaveResult {
   ShipTable on_disk;
   // What the save did beside writing that the user is told of, a line each (LeftoverRemoved).
   std::vector<std::string> notes;
+  // Whether this save made the backup: the first that changed the file.
+  bool backup_made = false;
 };
 
 SaveResult SaveOverlay(rt::FileTable& files, const std::string& path, Release release,

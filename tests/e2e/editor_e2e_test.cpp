@@ -12,6 +12,7 @@
 #include "ship/format/flight_ovl.h"
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/backup_note.h"
 #include "tests/support/form_geometry.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
@@ -22,6 +23,7 @@ namespace fo = ship::flight_ovl;
 using harness::PtySession;
 using ship::Release;
 using ship::ShipField;
+using tests::kBackupNote;
 
 // Screen cells of the editor's controls: the first character of a text box's text.
 struct Cell {
@@ -112,6 +114,14 @@ class EditorEndToEnd : public testing::Test {
     ed().Send(std::string(1, answer));
     ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("About to save"); },
                  "the save box closed");
+    CloseBackupNote();
+  }
+  // The save that makes the backup says where it is, in the frame that takes the save box away.
+  void CloseBackupNote() {
+    if (!ed().Screen().Contains(kBackupNote)) return;
+    ed().SendKey(rt::Key::Enter);
+    ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains(kBackupNote); },
+                 "the note on the backup closed");
   }
   // Exits through File > Exit and Yes; the exit status must be 0.
   void Exit() {
@@ -383,7 +393,7 @@ TEST_F(EditorEndToEnd, WeaponsStepsThroughTheSlotsAndFollowsTheShip) {
 }
 
 // F2 through the terminal: the overview picks a ship, and once a save has made the backup, it
-// counts what differs from it.
+// tells what differs from it in the ship highlighted, and counts what differs in all.
 TEST_F(EditorEndToEnd, TheShipOverviewPicksAShipAndComparesWithTheBackup) {
   StartOnShipForm();
   ed().SendKey(rt::Key::F2);
@@ -398,6 +408,8 @@ TEST_F(EditorEndToEnd, TheShipOverviewPicksAShipAndComparesWithTheBackup) {
   WaitForCells(kHull, "1234");
   Save('y');
   ed().SendKey(rt::Key::F2);
+  ed().WaitForText("Hull 1234 (was ");  // the ship highlighted: what differs in it
+  ed().SendKey(rt::Key::Home);
   ed().WaitForText("Marked values differ from FLIGHT.OVL.orig: 1 field in all.");
   ed().SendKey(rt::Key::Esc);
   ed().WaitFor([](const harness::VtScreen& s) { return !s.Contains("Marked values"); },

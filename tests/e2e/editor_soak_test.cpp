@@ -27,9 +27,12 @@
 #include "tests/e2e/screen_snapshot.h"
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/backup_note.h"
 #include "tests/support/form_geometry.h"
 
 namespace {
+
+using tests::kBackupNote;
 
 namespace fo = ship::flight_ovl;
 using harness::PtySession;
@@ -378,6 +381,11 @@ TEST(EditorSoakTest, RandomKeysAndMouseNeitherCrashNorHangNorBreakTheFile) {
              "the save done");
   s->WaitForQuiet(kSettleMs);
   EXPECT_FALSE(s->Screen().Contains("Your changes are kept")) << s->Dump();
+  if (s->Screen().Contains(kBackupNote)) {
+    s->SendKey(rt::Key::Enter);
+    s->WaitFor([](const VtScreen& screen) { return !screen.Contains(kBackupNote); },
+               "the note on the backup closed");
+  }
   const Comparison comparison =
       CompareByRules(editor.original(), editor.FileBytes(), editor.TableBase());
   EXPECT_EQ(comparison.broken, "");

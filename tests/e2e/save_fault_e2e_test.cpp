@@ -11,12 +11,15 @@
 #include "ship/format/flight_ovl.h"
 #include "tests/e2e/unprivileged.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/backup_note.h"
 #include "tests/support/form_geometry.h"
 #include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
 
 namespace {
+
+using tests::kBackupNote;
 
 namespace fo = ship::flight_ovl;
 using harness::PtySession;
@@ -79,7 +82,11 @@ TEST(SaveFaultE2eTest, AReadOnlyFileIsToldOnScreenAndASecondSaveWorksOnceWritabl
   editor.WaitFor(
       [](const harness::VtScreen& screen) { return !screen.Contains("About to save changes!"); },
       "the second save");
-  EXPECT_FALSE(editor.Screen().Contains("Save Changes...")) << editor.Dump();
+  EXPECT_TRUE(editor.Screen().Contains(kBackupNote)) << editor.Dump();
+  editor.SendKey(rt::Key::Enter);
+  editor.WaitFor(
+      [](const harness::VtScreen& screen) { return !screen.Contains("Save Changes..."); },
+      "the note on the backup closed");
   editor.SendAlt('f');
   editor.Send("x");
   editor.WaitForText("Exit Tolvek Editor...");

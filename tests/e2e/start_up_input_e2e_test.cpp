@@ -27,6 +27,7 @@
 #include "tests/e2e/unprivileged.h"
 #include "tests/harness/key_bytes.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/backup_note.h"
 #include "tests/support/file_compare.h"
 #include "tests/support/form_geometry.h"
 #include "tests/support/processes.h"
@@ -34,6 +35,8 @@
 #include "tools/sample_overlay.h"
 
 namespace {
+
+using tests::kBackupNote;
 
 namespace fo = ship::flight_ovl;
 using harness::PtySession;
@@ -94,11 +97,20 @@ class StartUpInputTest : public ::testing::Test {
     editor->SendKey(rt::Key::Enter);
     editor->WaitForText("Tolvek Ship Editor");
   }
+  // Saves; the save that makes the backup says where it is, in the frame that takes the save
+  // box away, and that note is closed.
   void Save() {
     editor->SendAlt('f');
     editor->Send("s");
     editor->WaitForText("About to save changes!");
     editor->Send("y");
+    editor->WaitFor(
+        [](const harness::VtScreen& screen) { return !screen.Contains("About to save changes!"); },
+        "the save");
+    if (!editor->Screen().Contains(kBackupNote)) return;
+    editor->SendKey(rt::Key::Enter);
+    editor->WaitFor([](const harness::VtScreen& screen) { return !screen.Contains(kBackupNote); },
+                    "the note on the backup closed");
   }
   void ExitAndExpectZero() {
     editor->SendAlt('f');

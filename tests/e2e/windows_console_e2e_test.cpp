@@ -18,11 +18,14 @@
 #include "runtime/base/values.h"
 #include "ship/format/flight_ovl.h"
 #include "tests/e2e/console_window.h"
+#include "tests/support/backup_note.h"
 #include "tests/support/form_geometry.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
 
 namespace {
+
+using tests::kBackupNote;
 
 namespace fo = ship::flight_ovl;
 using e2e::ConsoleScreen;
@@ -136,6 +139,9 @@ TEST(WindowsConsoleWindow, ClicksAndKeysEditSaveAndExit) {
   window.Click(CellOf(window.WaitForText("About to save changes!"), "Yes", 1));
   window.WaitFor([](const ConsoleScreen& s) { return !s.Contains("About to save"); },
                  "the save box closed");
+  window.Keys({"Return"});  // the note that the save made the backup
+  window.WaitFor([](const ConsoleScreen& s) { return !s.Contains(kBackupNote); },
+                 "the note on the backup closed");
 
   // Exit by keys.
   window.Keys({"alt+f"});

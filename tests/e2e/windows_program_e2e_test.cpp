@@ -15,11 +15,14 @@
 #include "editor/ship_form.h"
 #include "ship/format/flight_ovl.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/backup_note.h"
 #include "tests/support/form_geometry.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
 
 namespace {
+
+using tests::kBackupNote;
 
 namespace fo = ship::flight_ovl;
 
@@ -80,6 +83,10 @@ TEST(WindowsProgram, EditsSavesAndExitsUnderWine) {
   editor.Send("y");
   editor.WaitFor([](const harness::VtScreen& s) { return !s.Contains("About to save"); },
                  "the save box closed");
+  editor.WaitForText(kBackupNote);
+  editor.SendKey(rt::Key::Enter);
+  editor.WaitFor([](const harness::VtScreen& s) { return !s.Contains(kBackupNote); },
+                 "the note on the backup closed");
   editor.SendAlt(U'f');
   editor.WaitForText("Save Changes");
   editor.Send("x");

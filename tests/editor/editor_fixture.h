@@ -13,6 +13,7 @@
 #include "editor/weapons_form.h"
 #include "runtime/terminal/memory/memory_terminal.h"
 #include "ship/format/flight_ovl.h"
+#include "tests/support/backup_note.h"
 #include "tests/support/file_compare.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
@@ -20,6 +21,8 @@
 namespace editor::testing {
 
 namespace fo = ship::flight_ovl;
+
+using tests::kBackupNote;
 
 // The editor on an in-memory terminal, for a test that runs it more than once or in a child
 // process.

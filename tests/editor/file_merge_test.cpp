@@ -90,6 +90,8 @@ TEST_F(FileMergeTest, ASaveKeepsTheOtherProgramsChangesToOtherFields) {
             EXPECT_EQ(rt::ReadFixedText(Record(0).ShortName), "AAA")
                 << "the editor holds the merge";
             EXPECT_TRUE(StatusSaysNothing()) << StatusEnd();
+            EXPECT_TRUE(Shows(kBackupNote)) << "the first save that wrote";
+            term.Key(rt::Key::Enter);
             term.Click(kListItem0.column, kListItem0.row);
           },
           [&] { EXPECT_EQ(Text(kShipForm, "tbShortName"), "AAA"); }});
@@ -272,6 +274,7 @@ TEST_F(FileMergeTest, ReloadAfterTheBackupIsCopiedBackShowsTheRestoredTable) {
           [&] {
             ASSERT_EQ(FileValue(0, ShipField::Hull), 4321);
             EXPECT_EQ(StatusEnd().find("Changed on disk"), std::string::npos);
+            term.Key(rt::Key::Enter);  // the note on the backup
             SetText(kShipForm, "tbSpeed", "77");
             folder().Write("FLIGHT.OVL", folder().Read("FLIGHT.OVL.orig"));
             term.Key(rt::Key::Tab);
@@ -330,7 +333,6 @@ TEST_F(FileMergeTest, ReloadAsksAboutAFieldBothChanged) {
 
 // On a terminal wide enough, the hint line offers F5 after F2; a click on it reloads.
 TEST_F(FileMergeTest, TheHintLineOffersReload) {
-  term.Resize(100, rt::kScreenRows);
   Script({[&] { term.Key(rt::Key::Enter); },
           [&] {
             folder().Write("FLIGHT.OVL", WithValue(original(), 0, ShipField::Hull, 999));
@@ -338,10 +340,10 @@ TEST_F(FileMergeTest, TheHintLineOffersReload) {
           },
           [&] {
             const std::string line = term.RowText(rt::kScreenRows - 1);
-            const std::size_t at = line.find("F2 Ships  F5 Reload");
+            const std::size_t at = line.find("Alt+W Weapons  F5 Reload");
             ASSERT_NE(at, std::string::npos) << line;
             EXPECT_NE(line.find("Changed on disk"), std::string::npos) << line;
-            term.Click(static_cast<int>(at + 12), rt::kScreenRows - 1);
+            term.Click(static_cast<int>(at + 18), rt::kScreenRows - 1);
           },
           [&] {
             EXPECT_TRUE(

@@ -229,6 +229,7 @@ class RandomSession {
   bool finished_ = false;
   bool typed_ = false;
   int saves_ = 0;
+  bool backup_made_ = false;  // by a save of this run
 };
 
 RandomSession::RandomSession(const SessionPlan& plan, const tests::ScratchFolder& folder)
@@ -241,6 +242,7 @@ RandomSession::RandomSession(const SessionPlan& plan, const tests::ScratchFolder
   // A first run on this file: the backup the last session's save made is of another file.
   std::filesystem::remove(folder_.PathOf("FLIGHT.OVL.orig"));
   saved_ = original_;
+  backup_made_ = false;
   model_.emplace(original_, release_);
   if (plan_.check_screen)
     editor_.emplace(mirror_, folder_.PathOf("FLIGHT.OVL"));
@@ -790,7 +792,18 @@ void RandomSession::AnswerSave(bool final_save) {
       Note("close the box");
     }
     if (yes && model_->known()) {
-      saved_ = model_->SavedFile();
+      const std::string now = model_->SavedFile();
+      // The first save that changes the file makes the backup, and one note says where.
+      const bool backup_due = !backup_made_ && now != saved_;
+      const bool told = Shows("A backup of the file as it was is kept in FLIGHT.OVL.orig");
+      if (told != backup_due)
+        Fail(backup_due ? "no note says where the backup is" : "a note of a backup not made");
+      if (told) {
+        term_.Key(rt::Key::Enter);
+        Note("close the note on the backup");
+      }
+      backup_made_ = backup_made_ || backup_due;
+      saved_ = now;
       model_->Saved();
       ++saves_;
     }

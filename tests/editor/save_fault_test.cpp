@@ -95,7 +95,10 @@ class SaveFaultTest : public EditorTest {
       run.SaveChanges();
     });
     terminal.AtIdle([&] { terminal.Char('y'); });
-    terminal.AtIdle([&] { expect(!run.Shows("Save Changes..."), "the second save failed too"); });
+    terminal.AtIdle([&] {
+      // Only the note on the backup, where this save made it, follows.
+      expect(!run.Shows("Save Changes...") || run.Shows(kBackupNote), "the second save failed too");
+    });
     expect(run.editor.Run() == rt::kRunInputEnded, "the editor ended");
     expect(folder().Read("FLIGHT.OVL") == Saved(), "the second save did not write the edit");
     return wrong;

@@ -169,9 +169,18 @@ TEST_F(SaveTest, TheFirstSaveKeepsTheFileAsItWasInABackup) {
           },
           [&] { term.Char('y'); },
           [&] {
-            EXPECT_FALSE(Shows("Save Changes..."));
+            EXPECT_TRUE(Shows(kBackupNote)) << "the save that makes the backup says where";
             EXPECT_EQ(Difference(FileBytes(), Saved()), "");
             EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == original());
+            term.Key(rt::Key::Enter);
+            SetText(kShipForm, "tbRearShield", "149");
+            Menu('f', 's');
+          },
+          [&] { term.Char('y'); },
+          [&] {
+            EXPECT_FALSE(Shows("Save Changes...")) << "a later save says nothing";
+            EXPECT_EQ(Record(3).RearShield, 149);
+            EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == original()) << "made once";
           }});
   EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
@@ -261,7 +270,7 @@ TEST_F(SaveTest, ReadOnlyFileIsToldAndASecondSaveWorksOnceWritable) {
         });
         terminal.AtIdle([&] { terminal.Char('y'); });
         terminal.AtIdle([&] {
-          if (!run.Shows("Save Changes...")) seen += "saved";
+          if (run.Shows(kBackupNote) && !run.Shows("Permission denied")) seen += "saved";
         });
         if (run.editor.Run() != rt::kRunInputEnded) seen += ", ended before the script";
         return seen;

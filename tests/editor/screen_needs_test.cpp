@@ -63,7 +63,13 @@ TEST_F(ScreenNeedsTest, EveryFormMenuAndBoxStaysInTheRowsNeeded) {
       },
       [&] {
         EXPECT_TRUE(Shows(kHelpTitle));
+        EXPECT_TRUE(Shows("F3 sorts"));
         ExpectOnlyDesktopBelow("the help box");
+        term.Key(rt::Key::F1);
+      },
+      [&] {
+        EXPECT_TRUE(Shows("its name with .orig added"));
+        ExpectOnlyDesktopBelow("the help's second page");
         term.Key(rt::Key::Enter);
         Menu('f', 's');
       },

@@ -1,5 +1,7 @@
 // F2's overview of every ship: the table as the editor holds it, marks against the backup, and
 // a pick that works as a pick in the ship list.
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,8 +18,8 @@ using ship::ShipField;
 using ship::SlotField;
 
 // Where the overview's cells stand on the 80x25 screen: the box lies in rows 0 to 20, its
-// headings on row 1, ship i on row 2 + i and the note on row 19. Without a backup it is 66
-// columns wide from column 7; with one, and its weapon slot column, 73 from column 3.
+// headings on row 1, ship i on row 2 + i and the note on row 19. Without a backup it is 70
+// columns wide from column 5; with one, and its weapon slot column, 77 from column 1.
 constexpr int kHeadingRow = 1;
 constexpr int kFirstShipRow = 2;
 constexpr int kNoteRow = kFirstShipRow + fo::kShips;
@@ -28,10 +30,11 @@ struct Column {
   int width;
 };
 constexpr Column kColumns[] = {
-    {"Ship", 9, 15},  {"Short", 26, 5}, {"Power", 33, 6}, {"Hull", 41, 6},
-    {"Speed", 49, 6}, {"FShld", 57, 6}, {"RShld", 65, 6}, {"Slots", 73, 5},
+    {"#", 7, 2},      {"Ship", 11, 15}, {"Short", 28, 5}, {"Power", 35, 6}, {"Hull", 43, 6},
+    {"Speed", 51, 6}, {"FShld", 59, 6}, {"RShld", 67, 6}, {"Slots", 75, 5},
 };
-enum ColumnIndex { kShip, kShort, kPower, kHull, kSpeed, kFwd, kRear, kSlots };
+// In the order of the columns on the screen.
+enum ColumnIndex { kNumber, kShip, kShort, kPower, kHull, kSpeed, kFwd, kRear, kSlots };
 
 class ShipOverviewTest : public EditorTest {
  protected:
@@ -87,6 +90,9 @@ TEST_F(ShipOverviewTest, RowsShowTheTableWithTheCurrentShipAsItsBoxesWouldCommit
             ASSERT_TRUE(OverviewShown()) << term.RowText(kHeadingRow);
             for (const ColumnIndex column : {kShip, kShort, kPower, kHull, kSpeed, kFwd, kRear})
               EXPECT_EQ(CellOnRow(kHeadingRow, column), kColumns[column].heading);
+            EXPECT_EQ(CellOnRow(kHeadingRow, kNumber), "\x1E#") << "sorted by it, rising";
+            for (int ship = 0; ship < fo::kShips; ++ship)
+              EXPECT_EQ(Cell(ship, kNumber), std::to_string(ship)) << "numbered from 0";
             for (int ship = 1; ship < fo::kShips; ++ship) {
               SCOPED_TRACE("ship " + std::to_string(ship));
               const ship::ShipRecord& record = Record(ship);
@@ -152,10 +158,18 @@ TEST_F(ShipOverviewTest, ValuesThatDifferFromTheBackupAreMarkedAndCounted) {
                 EXPECT_EQ(Cell(ship, kSlots), "0");
               }
             }
+            // The line under the table tells what differs in the ship highlighted, when
+            // anything does; else it counts every field that differs.
+            EXPECT_NE(Note().find("Speed 321 (was " + std::to_string(Record(0).Speed) + ")"),
+                      std::string::npos)
+                << Note();
+            term.Char('z');  // ZOR Fighter, as the backup has it
+          },
+          [&] {
             EXPECT_NE(Note().find("Marked values differ from FLIGHT.OVL.orig: 5 fields in all."),
                       std::string::npos)
                 << Note();
-            const rt::Cell& mark = term.At(Left(kShip), kNoteRow);
+            const rt::Cell& mark = term.At(Left(kNumber), kNoteRow);
             EXPECT_EQ(mark.fg, CellAt(2, kHull).fg) << "the note's word looks like a mark";
             // Without colours a mark is still told apart, off and on the highlight.
             EXPECT_NE(rt::MonochromeOf(CellAt(2, kHull)), rt::MonochromeOf(CellAt(2, kPower)));
@@ -265,6 +279,180 @@ TEST_F(ShipOverviewTest, OpensFromItsHintAndFitsTheSmallestTerminal) {
             EXPECT_NE(bottom.find("└"), std::string::npos);
             EXPECT_NE(bottom.find("┘"), std::string::npos);
           }});
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
+}
+
+// The sort, at the smallest terminal: by every column, rising and falling, by a click on its
+// heading (again: the other way) and by F3 (Shift+F3: the other way). Whichever way, a column's
+// values run in order, ties in the order of the ships' numbers, and Enter picks the ship
+// highlighted, wherever it stands.
+TEST_F(ShipOverviewTest, SortsByEveryColumnBothWaysByClickAndByF3) {
+  WriteBackupThenChange([&] {
+    PutSlotValue(4, 3, SlotField::XAxis, -7);
+    PutSlotValue(4, 5, SlotField::ProjCount, 9);
+    PutSlotValue(9, 7, SlotField::ZAxis, 3);
+    PutValue(6, ShipField::Hull, -5);
+  });
+  term.Resize(NeededScreenSize().columns, NeededScreenSize().rows);
+  const auto in_order = [&](ColumnIndex column, bool falling) {
+    std::vector<int> seen;
+    for (int row = 0; row < fo::kShips; ++row) {
+      const int ship = std::stoi(Cell(row, kNumber));
+      seen.push_back(ship);
+      if (row == 0) continue;
+      const int above = seen[seen.size() - 2];
+      const std::string a = Cell(row - 1, column);
+      const std::string b = Cell(row, column);
+      const bool number = column != kShip && column != kShort;
+      std::string x = a;
+      std::string y = b;
+      for (std::string* text : {&x, &y})
+        for (char& c : *text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const int order =
+          number ? (std::stoi(a) < std::stoi(b) ? -1 : std::stoi(a) > std::stoi(b)) : x.compare(y);
+      EXPECT_TRUE(falling ? order >= 0 : order <= 0)
+          << "rows " << row - 1 << " and " << row << ": " << a << ", " << b;
+      if (order == 0) {
+        EXPECT_LT(above, ship) << "ties in the order of the ships";
+      }
+    }
+    std::sort(seen.begin(), seen.end());
+    for (int ship = 0; ship < fo::kShips; ++ship) EXPECT_EQ(seen[ship], ship) << "every ship";
+  };
+  std::vector<std::function<void()>> steps = {[&] { term.Key(rt::Key::Enter); },
+                                              [&] { OpenOverview(); }};
+  for (const ColumnIndex column :
+       {kNumber, kShip, kShort, kPower, kHull, kSpeed, kFwd, kRear, kSlots}) {
+    for (const bool falling : {false, true}) {
+      steps.push_back([&, column, falling] {
+        term.Click(Left(column == kSlots ? kNumber : ColumnIndex(column + 1)), kHeadingRow);
+        term.Click(Left(column) + kColumns[column].width - 1, kHeadingRow);
+        if (falling) term.Click(Left(column), kHeadingRow);
+      });
+      steps.push_back([&, column, falling] {
+        SCOPED_TRACE(std::string("by a click on ") + kColumns[column].heading +
+                     (falling ? ", falling" : ", rising"));
+        in_order(column, falling);
+        // F3 from the column before comes to this one, rising; Shift+F3 turns it.
+        term.Click(Left(column == kNumber ? kSlots : ColumnIndex(column - 1)), kHeadingRow);
+        term.Key(rt::Key::F3);
+        if (falling) term.Key(rt::Key::F3, rt::kShift);
+      });
+      steps.push_back([&, column, falling] {
+        SCOPED_TRACE(std::string("by F3 to ") + kColumns[column].heading +
+                     (falling ? ", falling" : ", rising"));
+        in_order(column, falling);
+      });
+    }
+  }
+  int top = -1;
+  steps.push_back([&] {
+    EXPECT_EQ(term.screen().rows(), 21);
+    term.Key(rt::Key::Home);
+    top = std::stoi(Cell(0, kNumber));
+    term.Key(rt::Key::Enter);
+  });
+  steps.push_back([&] {
+    EXPECT_FALSE(OverviewShown());
+    EXPECT_EQ(editor.data().current_ship, top) << "the ship on the top row, sorted";
+  });
+  for (const auto& step : steps) term.AtIdle(step);
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
+}
+
+// The line under the table names what differs in the ship highlighted, the backup's value
+// beside each, as many whole as fit, and says how many more there are.
+TEST_F(ShipOverviewTest, TheNoteNamesEachDifferenceOfTheShipHighlighted) {
+  constexpr int kTextWidth = 73;  // the box's, with a backup
+  WriteBackupThenChange([&] {
+    PutValue(2, ShipField::Hull, 32000);
+    PutValue(2, ShipField::Speed, -1);
+    PutBytes(fo::FieldOffset(Base(), 2, ShipField::ShortName), "ZZ ");
+    for (const int slot : {0, 3, 5, 6, 7}) PutSlotValue(2, slot, SlotField::ProjCount, -3);
+    PutSlotValue(4, 3, SlotField::XAxis, -20);
+    PutSlotValue(4, 3, SlotField::YAxis, 0);
+    PutSlotValue(4, 3, SlotField::ZAxis, 50);
+    PutSlotValue(4, 3, SlotField::ProjCount, 99);
+    folder_.Write("FLIGHT.OVL", original_);
+  });
+  const ship::ShipTable backup = tools::SampleTable(tools::kDefaultSeed);
+  const auto slot_text = [](const ship::WeaponSlot& slot) {
+    return std::to_string(slot.XAxis) + " " + std::to_string(slot.YAxis) + " " +
+           std::to_string(slot.ZAxis) + " " + std::to_string(slot.ProjCount);
+  };
+  const auto slot_item = [&](int ship, int slot) {
+    return "Slot " + std::to_string(slot) + ": " + slot_text(Slot(ship, slot)) + " (was " +
+           slot_text(backup.slots[ship][slot]) + ")";
+  };
+  Script({[&] { term.Key(rt::Key::Enter); },
+          [&] {
+            OpenOverview();
+            term.Key(rt::Key::Down);
+            term.Key(rt::Key::Down);
+          },
+          [&] {
+            const ship::ShipRecord& then = backup.records[2];
+            std::string short_name = rt::ReadFixedText(then.ShortName);
+            short_name.erase(short_name.find_last_not_of(' ') + 1);
+            const std::vector<std::string> items = {
+                "ShortName \"ZZ\" (was \"" + short_name + "\")",
+                "Hull 32000 (was " + std::to_string(then.Hull) + ")",
+                "Speed -1 (was " + std::to_string(then.Speed) + ")",
+                slot_item(2, 0),
+                slot_item(2, 3),
+                slot_item(2, 5),
+                slot_item(2, 6),
+                slot_item(2, 7),
+            };
+            // The first items, as many as fit, then how many are left out.
+            const auto line = [&](std::size_t shown) {
+              std::string text;
+              for (std::size_t i = 0; i < shown; ++i) text += (i == 0 ? "" : ", ") + items[i];
+              return text + ", and " + std::to_string(items.size() - shown) + " more";
+            };
+            std::size_t shown = 1;
+            while (line(shown + 1).size() <= kTextWidth) ++shown;
+            ASSERT_LT(shown, items.size()) << "the fixture has more than fit";
+            EXPECT_NE(Note().find("│ " + line(shown) + " "), std::string::npos) << Note() << "\n"
+                                                                                << line(shown);
+            term.Key(rt::Key::Down);
+            term.Key(rt::Key::Down);
+          },
+          [&] {
+            EXPECT_NE(
+                Note().find("│ Slot 3: -20 0 50 99 (was " + slot_text(backup.slots[4][3]) + ") "),
+                std::string::npos)
+                << Note();
+            term.Key(rt::Key::Down);
+          },
+          [&] {
+            EXPECT_NE(Note().find("Marked values differ from FLIGHT.OVL.orig: 12 fields in all."),
+                      std::string::npos)
+                << Note();
+          }});
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
+}
+
+// What the overview counts against the backup: an edit still in a weapon box, not yet
+// committed, and a difference in the last slot alone.
+TEST_F(ShipOverviewTest, CountsAWeaponBoxEditAndTheLastSlot) {
+  WriteBackupThenChange([&] { PutSlotValue(9, 7, SlotField::ZAxis, 3); });
+  Script({[&] { term.Key(rt::Key::Enter); }, [&] { term.Char('w', rt::kAlt); },
+          [&] {
+            SetText(kWeaponsForm, "tbYAxis", "4444");
+            term.Key(rt::Key::F6);
+          },
+          [&] { OpenOverview(); },
+          [&] {
+            ASSERT_TRUE(OverviewShown());
+            EXPECT_EQ(Cell(0, kSlots), "1") << "the box as it would commit";
+            EXPECT_TRUE(Marked(0, kSlots));
+            EXPECT_NE(Note().find("Slot 0: "), std::string::npos) << Note();
+            EXPECT_EQ(Cell(9, kSlots), "1") << "slot 7 of the Tug";
+            EXPECT_TRUE(Marked(9, kSlots));
+            term.Key(rt::Key::Down);
+          },
+          [&] { EXPECT_NE(Note().find("2 fields in all."), std::string::npos) << Note(); }});
   EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 

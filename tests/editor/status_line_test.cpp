@@ -1,5 +1,6 @@
 // The key-hint line of the editor: its keys, and "Modified" at its right end while there are
 // edits not yet saved.
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <optional>
@@ -30,14 +31,19 @@ TEST_F(StatusLineTest, OffersTheKeysOfTheFormInFront) {
   Script({
       [&] { term.Key(rt::Key::Enter); },
       [&] {
-        EXPECT_EQ(
-            HintLine().rfind(" F1 Help  F10 Menu  Alt+F File  Alt+W Weapons  F6 Next form", 0), 0u);
+        EXPECT_EQ(HintLine().rfind(
+                      " F1 Help  F10 Menu  Alt+F File  Alt+W Weapons  F5 Reload  F2 Ships", 0),
+                  0u);
         ClickHint("Alt+W");
       },
       [&] {
         EXPECT_TRUE(Shows("Weapons Info"));
         EXPECT_EQ(HintLine().rfind(" F1 Help  Alt+P Prev  Alt+N Next  Alt+D Done  F6 Next form", 0),
                   0u);
+        const std::string line = HintLine();
+        const std::string_view name = ship::kShipListTexts[0];
+        EXPECT_EQ(line.substr(line.size() - name.size() - 1), std::string(name) + " ")
+            << "the ship whose slots it shows, at the right end";
         ClickHint("Alt+N");
       },
       [&] {
@@ -46,7 +52,8 @@ TEST_F(StatusLineTest, OffersTheKeysOfTheFormInFront) {
       },
       [&] {
         EXPECT_EQ(HintLine().rfind(" F1 Help  F10 Menu", 0), 0u) << "the Ship form in front again";
-        ClickHint("F6");
+        EXPECT_EQ(HintLine().find("F6"), std::string::npos) << "no room left for it at 80 columns";
+        term.Key(rt::Key::F6);
       },
       [&] { ClickHint("Alt+D"); },
       [&] {
@@ -140,7 +147,7 @@ TEST_F(StatusLineTest, EveryHintShownWorksByKeyAndByClick) {
       {"the exit box", [&](T& t) { enter(t), t.Char('f', rt::kAlt), t.Char('x'); },
        "F1 Help  Enter No  Y Yes  N No"},
       {"the ship overview", [&](T& t) { enter(t), t.Key(rt::Key::F2); },
-       "F1 Help  Enter Choose  Esc Close"},
+       "F1 Help  Enter Choose  F3 Sort  Esc Close"},
   };
   WriteSample();
   const std::string path = folder().PathOf("FLIGHT.OVL");
@@ -162,6 +169,9 @@ TEST_F(StatusLineTest, EveryHintShownWorksByKeyAndByClick) {
     for (const std::string& hint : hints) {
       // F6 stays on the line over every form, though with one form shown it has none to bring.
       if (hint.starts_with("F6 ") && std::string_view(state.what) == "the Ship form") continue;
+      // The ship's name at the right end, over the Weapons form, tells and does nothing.
+      const std::string told = hint.substr(0, hint.find_last_not_of(' ') + 1);
+      if (std::ranges::find(ship::kShipListTexts, told) != ship::kShipListTexts.end()) continue;
       for (const bool click : {false, true}) {
         SCOPED_TRACE(hint + (click ? ", clicked" : ", by its key"));
         EditorOnMemory run(path);
@@ -204,7 +214,8 @@ TEST_F(StatusLineTest, SaysModifiedFromTheFirstEditUntilTheSave) {
         term.Char('y');
       },
       [&] {
-        EXPECT_EQ(StatusEnd(), std::string(10, ' ')) << "saved";
+        EXPECT_EQ(StatusEnd(), std::string(10, ' ')) << "saved, behind the note on the backup";
+        term.Key(rt::Key::Enter);
         term.Key(rt::Key::Tab);
         term.Type("R");
       },

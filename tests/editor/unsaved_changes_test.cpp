@@ -169,6 +169,7 @@ TEST_F(EditorTest, SavingClearsTheUnsavedChangesUntilTheNextEdit) {
           [&] {
             EXPECT_EQ(Record(0).Hull, 5);
             EXPECT_FALSE(editor.HasUnsavedChanges());
+            term.Key(rt::Key::Enter);  // the note on the backup
             Menu('f', 'x');
           },
           [&] {

@@ -260,7 +260,7 @@ TEST(MessageBoxKeyHints, EachSetOffersTheKeysThatAnswerIt) {
 
 // F1 shows the help over a box, and F1 again closes it: the box is still there to answer.
 TEST_F(MessageBoxTest, F1ShowsTheHelpOverABoxAndClosesItAgain) {
-  runtime.SetHelp("Y answers yes", "Keys");
+  runtime.SetHelp({"Y answers yes"}, "Keys");
   terminal.Key(Key::F1);
   terminal.AtIdle([&] {
     EXPECT_TRUE(Shows(terminal, "Y answers yes"));
@@ -269,6 +269,37 @@ TEST_F(MessageBoxTest, F1ShowsTheHelpOverABoxAndClosesItAgain) {
   terminal.AtIdle([&] {
     EXPECT_FALSE(Shows(terminal, "Y answers yes"));
     EXPECT_TRUE(Shows(terminal, "Sure?"));
+    terminal.Char('y');
+  });
+  EXPECT_EQ(runtime.MessageBox("Sure?", kMbYesNo, "Ask"), kAnswerYes);
+}
+
+// Help of two pages: F1 turns to the next page and, on the last, closes it; Esc closes it on
+// any page.
+TEST_F(MessageBoxTest, F1TurnsTheHelpsPagesAndEscClosesIt) {
+  runtime.SetHelp({"Y answers yes", "N answers no"}, "Keys");
+  terminal.Key(Key::F1);
+  terminal.AtIdle([&] {
+    EXPECT_TRUE(Shows(terminal, "Y answers yes"));
+    terminal.Key(Key::F1);
+  });
+  terminal.AtIdle([&] {
+    EXPECT_FALSE(Shows(terminal, "Y answers yes"));
+    EXPECT_TRUE(Shows(terminal, "N answers no"));
+    terminal.Key(Key::F1);
+  });
+  terminal.AtIdle([&] {
+    EXPECT_FALSE(Shows(terminal, "N answers no"));
+    EXPECT_TRUE(Shows(terminal, "Sure?"));
+    terminal.Key(Key::F1);
+  });
+  terminal.AtIdle([&] {
+    EXPECT_TRUE(Shows(terminal, "Y answers yes"));
+    terminal.Key(Key::Esc);
+  });
+  terminal.AtIdle([&] {
+    EXPECT_FALSE(Shows(terminal, "Y answers yes"));
+    EXPECT_FALSE(Shows(terminal, "N answers no")) << "Esc closes every page";
     terminal.Char('y');
   });
   EXPECT_EQ(runtime.MessageBox("Sure?", kMbYesNo, "Ask"), kAnswerYes);

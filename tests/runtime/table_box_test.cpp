@@ -1,6 +1,7 @@
 #include "runtime/forms/controls/table_box.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -168,6 +169,94 @@ TEST(TableBoxTest, TheFirstStepPastTheShownRowsScrollsByOne) {
     EXPECT_EQ(box.first_shown(), step.first_shown);
     EXPECT_EQ(Caret(box), (std::pair{kLeft + 2, 2 + step.highlighted - step.first_shown}));
   }
+}
+
+// A click on a heading sorts by its column, again the other way; F3 moves the sort to the next
+// column and Shift+F3 turns it. Numbers sort by value, texts whatever their case, and the
+// highlight and the answer stay with the row, whichever place it takes.
+TEST(TableBoxTest, RowsSortByAHeadingClickedOrByF3EitherWay) {
+  TableView view = Fruit();
+  view.rows.push_back({{"Date"}, {"4"}});
+  TableBox box(view, kArea);
+  Screen screen(kArea.width, kArea.height);
+  constexpr int kHeadingRow = 2;
+  constexpr int kNameHeading = kLeft + 2;
+  constexpr int kNumberHeading = kLeft + 10;
+  const auto click = [&](int column) {
+    return box.OnMouse({.action = MouseAction::Press, .column = column, .row = kHeadingRow}, false);
+  };
+  const auto f3 = [&](bool shift) { return box.OnKey({.key = Key::F3, .shift = shift}); };
+  struct Step {
+    const char* what;
+    std::function<std::optional<int>()> act;
+    std::array<const char*, 4> names;  // from the top down
+    int arrow_column;
+    std::uint8_t arrow;
+  };
+  const Step steps[] = {
+      {"a click on Name",
+       [&] { return click(kNameHeading + 1); },
+       {"apple", "banana", "cherry", "Date"},
+       kNameHeading + 4,
+       glyph::kArrowUp},
+      {"Name again",
+       [&] { return click(kNameHeading); },
+       {"Date", "cherry", "banana", "apple"},
+       kNameHeading + 4,
+       glyph::kArrowDown},
+      {"a click on N",
+       [&] { return click(kNumberHeading + 2); },
+       {"apple", "Date", "banana", "cherry"},
+       kNumberHeading + 1,
+       glyph::kArrowUp},
+      {"N again",
+       [&] { return click(kNumberHeading + 2); },
+       {"cherry", "banana", "Date", "apple"},
+       kNumberHeading + 1,
+       glyph::kArrowDown},
+      {"F3, to the next column round",
+       [&] { return f3(false); },
+       {"apple", "banana", "cherry", "Date"},
+       kNameHeading + 4,
+       glyph::kArrowUp},
+      {"F3 again",
+       [&] { return f3(false); },
+       {"apple", "Date", "banana", "cherry"},
+       kNumberHeading + 1,
+       glyph::kArrowUp},
+      {"Shift+F3",
+       [&] { return f3(true); },
+       {"cherry", "banana", "Date", "apple"},
+       kNumberHeading + 1,
+       glyph::kArrowDown},
+      {"Shift+F3 again",
+       [&] { return f3(true); },
+       {"apple", "Date", "banana", "cherry"},
+       kNumberHeading + 1,
+       glyph::kArrowUp},
+  };
+  box.OnKey({.key = Key::Down});  // banana
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(step.act(), std::nullopt);
+    box.Draw(screen, ColourScheme{});
+    int banana_at = -1;
+    for (int i = 0; i < 4; ++i) {
+      const std::string row = screen.RowText(kHeadingRow + 1 + i);
+      EXPECT_NE(row.find(std::string("│ ") + step.names[i]), std::string::npos) << row;
+      if (std::string_view(step.names[i]) == "banana") banana_at = i;
+    }
+    EXPECT_EQ(screen.At(step.arrow_column, kHeadingRow).glyph, step.arrow);
+    EXPECT_EQ(box.highlighted(), 1) << "the highlight stays with banana";
+    EXPECT_EQ(Caret(box), (std::pair{kLeft + 2, kHeadingRow + 1 + banana_at}));
+  }
+  EXPECT_EQ(box.OnKey({.key = Key::Down}), std::nullopt);
+  EXPECT_EQ(box.OnKey({.key = Key::Enter}), 2)
+      << "the row below banana: cherry, as the view has it";
+  EXPECT_EQ(box.OnMouse({.action = MouseAction::Press, .column = kLeft + 3, .row = 3}, true),
+            std::nullopt);
+  EXPECT_EQ(box.OnMouse({.action = MouseAction::Press, .column = kLeft + 3, .row = 3}, true), 0)
+      << "a double click on the top row: apple";
 }
 
 // A key the program binds runs its procedure on its form only; the procedure's table box is

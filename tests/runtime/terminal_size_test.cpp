@@ -124,7 +124,7 @@ TEST_F(RuntimeSizeTest, F1ShowsTheHelpGivenAndNothingWithoutIt) {
 
   MemoryTerminal helped;
   Runtime helped_runtime(helped);
-  helped_runtime.SetHelp("Tab: the next box\rF10: the menu bar", "Keys");
+  helped_runtime.SetHelp({"Tab: the next box\rF10: the menu bar"}, "Keys");
   helped.Key(Key::F1);
   helped.AtIdle([&] {
     EXPECT_TRUE(Shows(helped, "Keys"));

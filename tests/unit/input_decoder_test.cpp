@@ -74,6 +74,8 @@ TEST(InputDecoder, DecodesWhatTerminalsSend) {
       {"\t\r\n\x7f\x08",
        {K(Key::Tab), K(Key::Enter), K(Key::Enter), K(Key::Backspace), K(Key::Backspace)}},
       {"\x01\x03\x0c\x1a", {Ctrl('a'), Ctrl('c'), Ctrl('l'), Ctrl('z')}},
+      {"\x15\x19\x12\x1b\x08", {Ctrl('u'), Ctrl('y'), Ctrl('r'), Alt(K(Key::Backspace))}},
+      {"\x1bOR\x1b[13~\x1b[1;2R", {K(Key::F3), K(Key::F3), Shift(K(Key::F3))}},
       {std::string("\0\x1c\x1f", 3), {Ctrl(' '), Ctrl('\\'), Ctrl('_')}},
       {"\x1b", {K(Key::Esc)}},
       {"\x1bx\x1bX\x1b\xc3\xa9", {Alt(Ch('x')), Alt(Ch('X')), Alt(Ch(0xe9))}},

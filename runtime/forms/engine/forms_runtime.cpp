@@ -177,8 +177,8 @@ void Runtime::SetStatusProcedure(Procedure procedure) {
   state_->status_procedure = procedure;
 }
 
-void Runtime::SetHelp(std::string_view text, std::string_view title) {
-  state_->help_text = text;
+void Runtime::SetHelp(const std::vector<std::string_view>& pages, std::string_view title) {
+  state_->help_pages.assign(pages.begin(), pages.end());
   state_->help_title = title;
 }
 

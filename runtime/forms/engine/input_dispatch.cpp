@@ -40,8 +40,12 @@ std::optional<int> InputDispatch::ToBox(ModalBox& box, const InputEvent& event) 
 
 std::optional<int> InputDispatch::BoxKey(ModalBox& box, const KeyEvent& key) {
   if (!IsHelpKey(key)) return box.OnKey(key);
-  // F1 shows the help over the box; in the help, it closes it again as Esc does.
-  if (actions_.HelpShown()) return box.OnKey({.key = Key::Esc});
+  // F1 shows the help over the box; in the help, it turns to the next page, and on the last
+  // closes it as Esc does.
+  if (actions_.HelpShown()) {
+    actions_.TurnHelpPage();
+    return box.OnKey({.key = Key::Esc});
+  }
   actions_.ShowHelp();
   return std::nullopt;
 }
@@ -127,6 +131,8 @@ void InputDispatch::FormKey(const std::shared_ptr<Form>& form, const KeyEvent& k
   } else if (key.ctrl && !key.alt && AccessLetter(key.ch) == 'c') {
     // Ctrl+C asks the form to close, as its window menu's Close would.
     if (form->design().form.control_box) actions_.CloseForm(form);
+  } else if (key.ctrl && !key.alt && !key.pasted) {
+    actions_.RunKeyProcedure(form, key);
   } else if (key.alt && !key.ctrl) {
     AccessKey(form, AccessLetter(key.ch));
   }

@@ -26,6 +26,8 @@ class InputActions {
   virtual void CloseForm(const std::shared_ptr<Form>& form) = 0;
   virtual void ShowHelp() = 0;  // nothing where the program gives no help
   virtual bool HelpShown() const = 0;
+  // F1 in the help: its box closes, and the next page, if any, takes its place.
+  virtual void TurnHelpPage() = 0;
   // Runs the procedure the program gave the key on the form, if it gave one.
   virtual void RunKeyProcedure(const std::shared_ptr<Form>& form, const KeyEvent& key) = 0;
 

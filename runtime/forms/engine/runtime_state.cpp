@@ -191,7 +191,7 @@ std::vector<KeyHint> Runtime::State::HintsNow() const {
   for (const KeyHint& hint : hints) {
     const bool shown =
         over_form ? hint.form == nullptr || (active != nullptr && &active->design() == hint.form)
-                  : hint.form == nullptr && IsHelpKey(hint.key) && !help_text.empty();
+                  : hint.form == nullptr && IsHelpKey(hint.key) && !help_pages.empty();
     if (shown) now.push_back(hint);
   }
   const std::vector<KeyHint> own = boxes.empty() ? menu.KeyHints() : boxes.back()->KeyHints();
@@ -208,14 +208,18 @@ std::optional<CellPosition> Runtime::State::Caret() const {
 }
 
 void Runtime::State::ShowHelp() {
-  if (help_text.empty()) return;
+  if (help_pages.empty()) return;
   menu.Close();
   help_shown = true;
   struct Shown {
     bool& help_shown;
     ~Shown() { help_shown = false; }
   } shown{help_shown};
-  RunMessageBox(MessageBoxView(help_text, kMbOk, help_title));
+  for (const std::string& page : help_pages) {
+    help_turned = false;
+    RunMessageBox(MessageBoxView(page, kMbOk, help_title));
+    if (!help_turned) return;
+  }
 }
 
 }  // namespace rt

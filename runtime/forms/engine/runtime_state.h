@@ -57,6 +57,7 @@ struct Runtime::State final : InputActions {
   void ShowHelp() override;
   void RunKeyProcedure(const std::shared_ptr<Form>& form, const KeyEvent& key) override;
   bool HelpShown() const override { return help_shown; }
+  void TurnHelpPage() override { help_turned = true; }
   // What the key-hint line offers now: the form's keys, or an open menu's or box's.
   std::vector<KeyHint> HintsNow() const;
 
@@ -81,9 +82,10 @@ struct Runtime::State final : InputActions {
   Screen frame;  // kept between frames, so that composing one allocates nothing
   std::string status_text;
   Procedure status_procedure = nullptr;
-  std::string help_text;
+  std::vector<std::string> help_pages;
   std::string help_title;
   bool help_shown = false;
+  bool help_turned = false;  // F1 in the help: on to its next page
   InputDispatch input;
 };
 
