@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/base/utf8.h"
+
 namespace app {
 
 bool WriteOut(std::string_view text) {
@@ -19,7 +21,7 @@ int Print(std::string_view text) {
 }
 
 void Complain(std::string_view line) {
-  const std::string text = std::string(kProgram) + ": " + std::string(line) + "\n";
+  const std::string text = std::string(kProgram) + ": " + rt::TerminalSafe(line) + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
 }

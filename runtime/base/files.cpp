@@ -33,10 +33,32 @@ void ThrowIfFailed(os::Error error) {
   if (error != 0) throw RuntimeError(os::AccessFailure(error));
 }
 
+// A stretch of the file read at once: the table and the markers before it fit in one. It starts
+// on a page's boundary, so that a read a little before the last one is served too.
+constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
+constexpr std::int64_t kBufferAlignment = 4096;
+
+// Reads count bytes at offset into bytes, as far as the file goes; done tells how many it got.
+os::Error ReadAsFarAsItGoes(os::Handle file, char* bytes, std::size_t count, std::int64_t offset,
+                            std::size_t& done) {
+  done = 0;
+  while (done < count) {
+    std::size_t got = 0;
+    if (const os::Error error = os::ReadSome(file, bytes + done, count - done,
+                                             offset + static_cast<std::int64_t>(done), got);
+        error != 0) {
+      return error;
+    }
+    if (got == 0) break;  // the end of the file
+    done += got;
+  }
+  return 0;
+}
+
 }  // namespace
 
 FileTable::~FileTable() {
-  for (const auto& [number, file] : open_) os::Close(file);
+  for (const auto& [number, file] : open_) os::Close(file.handle);
 }
 
 int FileTable::NextFileNumber() const {
@@ -73,7 +95,7 @@ void FileTable::OpenNew(std::string_view name, int number) {
   const os::Error error = os::CreateNew(std::string(name), file);
   if (os::AlreadyExists(error)) throw RuntimeError("File already exists");
   if (error != 0) throw RuntimeError(os::OpenFailure(error, true));
-  open_.emplace(number, file);
+  open_.emplace(number, Opened{.handle = file});
 }
 
 void FileTable::Open(std::string_view name, int number, std::initializer_list<Access> attempts,
@@ -107,17 +129,29 @@ void FileTable::Open(std::string_view name, int number, std::initializer_list<Ac
     os::Close(file);
     throw RuntimeError(kAccessError);
   }
-  open_.emplace(number, file);
+  open_.emplace(number, Opened{.handle = file});
 }
 
 os::Handle FileTable::Find(int number) const {
   const auto found = open_.find(number);
   if (found == open_.end()) throw RuntimeError(kBadFileNumber);
+  return found->second.handle;
+}
+
+FileTable::Opened& FileTable::FindOpen(int number) {
+  const auto found = open_.find(number);
+  if (found == open_.end()) throw RuntimeError(kBadFileNumber);
   return found->second;
 }
 
+os::Handle FileTable::Look(int number) {
+  Opened& file = FindOpen(number);
+  file.buffered = false;
+  return file.handle;
+}
+
 std::int64_t FileTable::Size(int number) {
-  const os::Handle file = Find(number);
+  const os::Handle file = Look(number);
   Tell(FileAccess::Kind::Stat, number);
   std::int64_t size = 0;
   ThrowIfFailed(os::Size(file, size));
@@ -125,35 +159,77 @@ std::int64_t FileTable::Size(int number) {
 }
 
 std::string FileTable::ReadAt(int number, std::int64_t position, std::size_t count) {
-  const os::Handle file = Find(number);
+  Opened& file = FindOpen(number);
   CheckPosition(position, count);
   if (hook_) hook_({FileAccess::Kind::Read, number, position, count});
 
-  std::string bytes(count, '\0');
-  std::size_t done = 0;
-  while (done < count) {
-    std::size_t got = 0;
-    ThrowIfFailed(os::ReadSome(file, bytes.data() + done, count - done,
-                               position - 1 + static_cast<std::int64_t>(done), got));
-    if (got == 0) break;  // the end of the file: the rest stays zero bytes
-    done += got;
+  const std::int64_t offset = position - 1;
+  const auto read_alone = [&] {
+    std::string bytes(count, '\0');
+    std::size_t done = 0;
+    ThrowIfFailed(ReadAsFarAsItGoes(file.handle, bytes.data(), count, offset, done));
+    return bytes;  // what lies past the end of the file stays zero bytes
+  };
+  if (count > kBufferBytes) return read_alone();
+  const auto end = offset + static_cast<std::int64_t>(count);
+  constexpr auto kStretch = static_cast<std::int64_t>(kBufferBytes);
+  if (!file.buffered || offset < file.buffer_start || end > file.buffer_start + kStretch) {
+    std::int64_t start = offset - offset % kBufferAlignment;
+    if (end > start + kStretch) start = offset;
+    file.buffered = false;
+    if (!file.buffer) file.buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+    // A stretch that cannot be read whole (a bad block past what was asked) fails no read of
+    // the bytes asked for: they are read alone.
+    if (ReadAsFarAsItGoes(file.handle, file.buffer.get(), kBufferBytes, start,
+                          file.buffer_length) != 0) {
+      return read_alone();
+    }
+    file.buffer_start = start;
+    file.buffered = true;
   }
+  // What lies past the buffer's bytes lies past the end of the file, and reads as zero bytes.
+  const auto from = static_cast<std::size_t>(offset - file.buffer_start);
+  std::string bytes(file.buffer.get() + std::min(from, file.buffer_length),
+                    file.buffer.get() + std::min(from + count, file.buffer_length));
+  bytes.resize(count, '\0');
   return bytes;
 }
 
 void FileTable::WriteAt(int number, std::int64_t position, std::string_view bytes) {
-  const os::Handle file = Find(number);
+  Opened& file = FindOpen(number);
   CheckPosition(position, bytes.size());
   if (hook_) hook_({FileAccess::Kind::Write, number, position, bytes.size()});
 
+  for (auto& [other_number, other] : open_) {
+    if (other_number != number) other.buffered = false;
+  }
+  // Dropped until the write is whole: a failed one leaves the file's bytes unknown.
+  const bool buffered = file.buffered;
+  file.buffered = false;
   std::size_t done = 0;
   while (done < bytes.size()) {
     std::size_t put = 0;
-    ThrowIfFailed(os::WriteSome(file, bytes.data() + done, bytes.size() - done,
+    ThrowIfFailed(os::WriteSome(file.handle, bytes.data() + done, bytes.size() - done,
                                 position - 1 + static_cast<std::int64_t>(done), put));
     if (put == 0) throw RuntimeError(kDiskFull);
     done += put;
   }
+  if (!buffered) return;
+  // The part of the write within the buffer's stretch goes into it; a gap between the file's old
+  // end and the write holds zero bytes, in the file as in the buffer.
+  const std::int64_t from = std::max(position - 1, file.buffer_start);
+  const std::int64_t to = std::min(position - 1 + static_cast<std::int64_t>(bytes.size()),
+                                   file.buffer_start + static_cast<std::int64_t>(kBufferBytes));
+  if (from < to) {
+    const auto at = static_cast<std::size_t>(from - file.buffer_start);
+    const auto length = static_cast<std::size_t>(to - from);
+    if (file.buffer_length < at) {
+      std::fill(file.buffer.get() + file.buffer_length, file.buffer.get() + at, '\0');
+    }
+    bytes.copy(file.buffer.get() + at, length, static_cast<std::size_t>(from - (position - 1)));
+    file.buffer_length = std::max(file.buffer_length, at + length);
+  }
+  file.buffered = true;
 }
 
 void FileTable::Reserve(int number, std::int64_t position, std::int64_t count) {
@@ -161,7 +237,9 @@ void FileTable::Reserve(int number, std::int64_t position, std::int64_t count) {
   if (count < 0) throw RuntimeError(kBadRecordNumber);
   CheckPosition(position, static_cast<std::size_t>(count));
   if (hook_) hook_({FileAccess::Kind::Reserve, number, position, static_cast<std::size_t>(count)});
-  if (!os::WithinFileSizeLimit(position - 1 + count)) throw RuntimeError(kDiskFull);
+  if (!os::WithinFileSizeLimit(position - 1 + count)) {
+    throw RuntimeError(os::kFileSizeLimitExceeded);
+  }
   ThrowIfFailed(os::AllocateOnDisk(file, position - 1, count));
 }
 
@@ -182,7 +260,7 @@ std::chrono::steady_clock::duration LockNap(int tries, std::chrono::steady_clock
 }
 
 bool FileTable::Lock(int number, LockKind kind, std::chrono::milliseconds patience) {
-  const os::Handle file = Find(number);
+  const os::Handle file = Look(number);
   Tell(FileAccess::Kind::Lock, number);
   const auto give_up = std::chrono::steady_clock::now() + patience;
   for (int tries = 0;; ++tries) {
@@ -196,7 +274,7 @@ bool FileTable::Lock(int number, LockKind kind, std::chrono::milliseconds patien
 }
 
 FileIdentity FileTable::Identity(int number) {
-  const os::Handle file = Find(number);
+  const os::Handle file = Look(number);
   Tell(FileAccess::Kind::Stat, number);
   FileIdentity identity;
   ThrowIfFailed(os::IdentityOf(file, identity));
@@ -228,7 +306,7 @@ void FileTable::Close(int number) {
 void FileTable::CloseAllFiles() {
   os::Error first_error = 0;
   for (const auto& [number, file] : open_) {
-    const os::Error error = os::Close(file);
+    const os::Error error = os::Close(file.handle);
     if (first_error == 0) first_error = error;
   }
   open_.clear();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 //   "Path/File access error"   a refused read or write (a read-only file, for instance), or a
 //                              name that is a directory or another thing than a plain file
 //   "Disk full"                a write that wrote fewer bytes than asked
+//   "File size limit exceeded" a write past the process's file-size limit (ulimit -f)
 //   "Device I/O error"         the device failed
 // and, for a failed open, the words that fit its cause: "File not found", "Path not found",
 // "Permission denied", "Too many files", "Bad file name", "Disk full", "Device unavailable"; a
@@ -63,9 +65,16 @@ struct FileAccess {
 };
 using AccessHook = std::function<void(const FileAccess&)>;
 
-// The open files, by number. Files are opened and accessed with plain system calls and no
-// buffering of their own, so a failed write is raised by the WriteAt that made it. What is
-// written reaches the device at Flush; closing does not flush.
+// The open files, by number. Writes go to the system at once, one call for each WriteAt, so a
+// failed write is raised by the WriteAt that made it. What is written reaches the device at
+// Flush; closing does not flush.
+//
+// Reads come from a read buffer: a run of small reads near one another (the load's 680 fields)
+// costs the system a read or two. The buffer holds what one look at the file saw: it is kept
+// true by the writes made through this table, and dropped at every new look (Size, Identity,
+// IsNamed, Lock) and at any write through another number, which may be the same file under
+// another name. So the reads between two looks see the file as it stood at the first of them,
+// and a read after a lock sees what the file holds under it.
 class FileTable {
  public:
   static constexpr int kMaxFileNumber = 255;
@@ -105,8 +114,8 @@ class FileTable {
   void WriteAt(int number, std::int64_t position, std::string_view bytes);
 
   // Makes sure that writes to the count bytes from position can be made: they end within this
-  // process's file-size limit, and, where the file system can tell, the disk holds room for them
-  // (the file's size stays). "Disk full" when either fails.
+  // process's file-size limit ("File size limit exceeded" when not), and, where the file system
+  // can tell, the disk holds room for them ("Disk full" when not); the file's size stays.
   void Reserve(int number, std::int64_t position, std::int64_t count);
   // Waits until everything written to the file is on its device.
   void Flush(int number);
@@ -145,12 +154,23 @@ class FileTable {
   void CheckOpening(std::string_view name, int number) const;
   void Open(std::string_view name, int number,
             std::initializer_list<files_platform::Access> attempts, bool create_missing = false);
+  // An open file: the system's handle, and the bytes of its last read of a stretch of the file.
+  struct Opened {
+    files_platform::Handle handle = 0;
+    std::unique_ptr<char[]> buffer;  // a stretch's room, made at the first read
+    std::int64_t buffer_start = 0;   // from 0
+    std::size_t buffer_length = 0;   // less than a stretch only where the file ended
+    bool buffered = false;
+  };
   files_platform::Handle Find(int number) const;
+  Opened& FindOpen(int number);
+  // The handle, with what was buffered of the file dropped: for a new look at it.
+  files_platform::Handle Look(int number);
   void Tell(FileAccess::Kind kind, int number) const {
     if (hook_) hook_({kind, number, 1, 0});
   }
 
-  std::map<int, files_platform::Handle> open_;  // the system's handle of each open file
+  std::map<int, Opened> open_;
   AccessHook hook_;
 };
 

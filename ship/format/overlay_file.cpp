@@ -17,9 +17,11 @@ int EntriesWithin(Release release, std::int64_t size) {
 }
 
 std::optional<OverlayContents> ReadOpenOverlay(rt::FileTable& files, int number) {
+  // The size first: a look at the file, which would start the reads after it anew.
+  const std::int64_t size = files.Size(number);
   const auto release = DetectRelease(files, number);
   if (!release) return std::nullopt;
-  OverlayContents contents{*release, {}, EntriesWithin(*release, files.Size(number))};
+  OverlayContents contents{*release, {}, EntriesWithin(*release, size)};
   LoadTable(files, number, *release, contents.table);
   return contents;
 }

@@ -46,7 +46,7 @@ TEST_F(CutSaveTest, AWholeJournalRollsTheFileBackAndIsToldBeforeTheVersionBox) {
             term.Key(rt::Key::Enter);
           },
           [&] { EXPECT_FALSE(editor.HasUnsavedChanges()) << "the table as rolled back"; }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), before), "");
   EXPECT_FALSE(folder().Holds("FLIGHT.OVL.journal"));
 }
@@ -76,7 +76,7 @@ TEST_F(CutSaveTest, AJournalNotWholeIsLeftAndASaveIsRefusedWithTheEditsKept) {
             term.Key(rt::Key::Enter);
           },
           [&] { EXPECT_TRUE(editor.HasUnsavedChanges()); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), original()), "");
   EXPECT_EQ(folder().Read("FLIGHT.OVL.journal"), "cut");
 }
@@ -141,7 +141,7 @@ TEST_F(CutSaveTest, AFileChangedSinceTheCutSaveIsKeptAsItIsOnlyWhenTheUserSaysSo
         terminal.Key(rt::Key::Enter);
       });
     }
-    run.editor.Run();
+    EXPECT_EQ(run.editor.Run(), rt::kRunInputEnded);
     EXPECT_EQ(steps, 5);
     EXPECT_EQ(folder().Holds("FLIGHT.OVL.journal"), !keep);
     if (keep) {

@@ -59,7 +59,7 @@ TEST_F(SaveTest, YesWritesTheChangedFieldAndNothingElse) {
       EXPECT_TRUE(run.Shows("Are you sure?"));
       run.terminal.Char('y');
     });
-    run.editor.Run();
+    EXPECT_EQ(run.editor.Run(), rt::kRunInputEnded);
     EXPECT_EQ(Difference(FileBytes(), Saved()), "");
   }
 }
@@ -94,7 +94,7 @@ TEST_F(SaveTest, AnEditorKilledAtAnyCallOfItsSaveLeavesTheFileBeforeOrAfter) {
         run.SaveChanges();
       });
       run.terminal.AtIdle([&] { run.terminal.Char('y'); });
-      run.editor.Run();
+      EXPECT_EQ(run.editor.Run(), rt::kRunInputEnded);
       return std::to_string(calls);
     });
   };
@@ -136,7 +136,7 @@ TEST_F(SaveTest, NoWritesNothingAndEscapeIsIgnored) {
             EXPECT_FALSE(Shows("About to save changes!"));
             EXPECT_EQ(Record(3).RearShield, 150) << "the commit ran before the question";
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), original()), "");
 }
 
@@ -188,7 +188,7 @@ TEST_F(SaveTest, ADiskErrorAtALookOfTheSaveIsToldAndTheEditsStay) {
       ++steps;
       run.terminal.Char('y');
     });
-    run.editor.Run();
+    EXPECT_EQ(run.editor.Run(), rt::kRunInputEnded);
     EXPECT_EQ(steps, 7);
     EXPECT_EQ(Difference(FileBytes(), Saved()), "");
   }
@@ -259,7 +259,7 @@ TEST_F(SaveTest, AFailingWriteOrFlushIsUndoneAndToldAndTheEditsStay) {
     // A file left partly written is ours to mend: the second save does not ask about it.
     terminal.AtIdle([&] { terminal.Char('y'); });
     terminal.AtIdle([&] { EXPECT_FALSE(shows("Save Changes...")); });
-    run.Run();
+    EXPECT_EQ(run.Run(), rt::kRunInputEnded);
     EXPECT_EQ(Difference(FileBytes(), Saved()), "");
   }
 }
@@ -302,7 +302,7 @@ TEST_F(SaveTest, TheFirstSaveKeepsTheFileAsItWasInABackup) {
             EXPECT_EQ(Record(3).RearShield, 149);
             EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == original()) << "made once";
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 // What a backup cut short left beside the file is removed as the save makes the backup, and a
@@ -320,7 +320,7 @@ TEST_F(SaveTest, ASaveThatRemovedALeftoverSaysSo) {
             term.Key(rt::Key::Enter);
           },
           [&] { EXPECT_FALSE(Shows("Save Changes...")); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == original());
 }
 
@@ -340,7 +340,7 @@ TEST_F(SaveTest, RemovedFileIsNotCreatedAgain) {
             Menu('f', 's');
           },
           [&] { term.Char('y'); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), Saved()), "");
 }
 
@@ -357,7 +357,7 @@ TEST_F(SaveTest, FileOfAnotherReleaseSinceStartUpIsNotWritten) {
             EXPECT_TRUE(Shows("FLIGHT.OVL was not changed."));
             term.Key(rt::Key::Enter);
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), other), "");
 }
 
@@ -392,7 +392,7 @@ TEST_F(SaveTest, ReadOnlyFileIsToldAndASecondSaveWorksOnceWritable) {
         terminal.AtIdle([&] {
           if (run.Shows(kBackupNote) && !run.Shows("Permission denied")) seen += "saved";
         });
-        run.editor.Run();
+        if (run.editor.Run() != rt::kRunInputEnded) seen += ", ended before the script";
         return seen;
       },
       tests::Identity::Unprivileged);
