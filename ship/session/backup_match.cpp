@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -40,6 +41,8 @@ std::optional<std::size_t> FirstDifferenceOutside(const std::vector<fo::Span>& f
   const auto compare = [&](std::size_t to) -> std::optional<std::size_t> {
     to = std::min(to, a.size());
     if (from >= to) return std::nullopt;
+    // memcmp compares a word at a time; the byte that differs is looked for only where one does.
+    if (std::memcmp(a.data() + from, b.data() + from, to - from) == 0) return std::nullopt;
     const auto at = std::mismatch(a.begin() + static_cast<std::ptrdiff_t>(from),
                                   a.begin() + static_cast<std::ptrdiff_t>(to),
                                   b.begin() + static_cast<std::ptrdiff_t>(from))
