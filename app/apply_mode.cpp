@@ -5,6 +5,7 @@
 #include "app/modes.h"
 #include "app/output.h"
 #include "app/table_write.h"
+#include "runtime/base/utf8.h"
 #include "ship/mods/table_columns.h"
 
 namespace app {
@@ -21,7 +22,8 @@ struct ChangeReport {
 
 ChangeReport Report(const std::vector<ship::FieldChange>& changes, const ModInputs& inputs) {
   ChangeReport report;
-  const std::string backup_name = std::filesystem::path(inputs.backup_path).filename().string();
+  const std::string backup_name =
+      rt::TerminalSafe(std::filesystem::path(inputs.backup_path).filename().string());
   for (const ship::FieldChange& change : changes) {
     report.lines += ChangeLine(change);
     const ship::Column& column = ship::TableColumns()[change.column];
@@ -52,7 +54,7 @@ std::string MarkedLine(const ChangeReport& report, std::size_t changes, bool dry
 
 int Apply(const CommandLine& line) {
   KeepRunningOnAClosedPipe();
-  const std::optional<ModInputs> inputs = ReadModInputs(line);
+  std::optional<ModInputs> inputs = ReadModInputs(line);
   if (!inputs) return 1;
   if (inputs->not_backup && !line.no_backup) {
     Complain(NotBackupLine(*inputs) +
@@ -68,16 +70,15 @@ int Apply(const CommandLine& line) {
   std::string report = changes.lines;
   const std::string count = FieldCount(patch->changes.size());
   if (patch->changes.empty()) {
-    report =
-        path + " already holds every value of " + inputs->patch_name + "; nothing was written\n";
+    report = rt::TerminalSafe(path) + " already holds every value of " +
+             rt::TerminalSafe(inputs->patch_name) + "; nothing was written\n";
   } else if (line.dry_run) {
     report += count + " would change; nothing was written (--dry-run)\n";
   } else {
-    if (!SaveTable(line, path, inputs->overlay.release,
-                   ship::Applied(inputs->overlay.table, patch->changes), inputs->overlay.table)) {
+    if (!SaveTable(line, *inputs, ship::Applied(inputs->overlay.table, patch->changes))) {
       return 1;
     }
-    report += count + " of " + path + " changed\n";
+    report += count + " of " + rt::TerminalSafe(path) + " changed\n";
     return PrintWritten(report + MarkedLine(changes, patch->changes.size(), false), path, count);
   }
   return Print(report + MarkedLine(changes, patch->changes.size(), line.dry_run));

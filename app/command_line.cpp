@@ -56,6 +56,7 @@ constexpr Flag kFlags[] = {
     {"--dry-run", &CommandLine::dry_run, Modes({Mode::Apply, Mode::Revert})},
     {"--no-backup", &CommandLine::no_backup, Modes({Mode::Edit, Mode::Apply})},
     {"--no-mouse", &CommandLine::no_mouse, Modes({Mode::Edit})},
+    {"--keep-file", &CommandLine::keep_file, Modes({Mode::Apply, Mode::Revert})},
 };
 
 void TakeOperands(CommandLine& line, const std::vector<std::string>& operands) {

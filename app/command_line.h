@@ -21,6 +21,7 @@ struct CommandLine {
   bool dry_run = false;             // Apply, Revert: tell the changes, write nothing
   bool no_backup = false;           // Edit, Apply: no copy of the file before it is first written
   bool no_mouse = false;            // Edit: the mouse left to the terminal
+  bool keep_file = false;  // Apply, Revert: remove a cut save's journal that no longer fits
 
   friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };
@@ -39,7 +40,8 @@ inline constexpr std::string_view kUsage =
     "       tolvek-ship-editor --dump [PATH]\n"
     "       tolvek-ship-editor --diff BEFORE AFTER\n"
     "       tolvek-ship-editor --apply CSV [PATH] [--dry-run] [--no-backup]\n"
-    "       tolvek-ship-editor --revert CSV [PATH] [--dry-run]\n"
+    "                          [--keep-file]\n"
+    "       tolvek-ship-editor --revert CSV [PATH] [--dry-run] [--keep-file]\n"
     "       tolvek-ship-editor --help | --version\n"
     "Edits the table of ship types in the game's FLIGHT.OVL. PATH is the game's\n"
     "folder, in which FLIGHT.OVL is found whatever the case of its name, or the file\n"
@@ -54,6 +56,8 @@ inline constexpr std::string_view kUsage =
     "  --dry-run      with --apply, --revert: print what would change, write nothing\n"
     "  --no-backup    save without first copying the file to its name with .orig\n"
     "                 added\n"
+    "  --keep-file    with --apply, --revert: where a cut save's journal no longer\n"
+    "                 fits the file, keep the file as it now is, remove the journal\n"
     "  --no-mouse     leave the mouse to the terminal, for selecting text\n"
     "  -h, --help     print this help\n"
     "  -V, --version  print the version, the copyright and the licence\n";

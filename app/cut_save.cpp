@@ -1,37 +1,23 @@
 #include "app/cut_save.h"
 
-#include <algorithm>
-
 #include "app/output.h"
-#include "runtime/base/files.h"
-#include "ship/session/overlay_recovery.h"
 
 namespace app {
 
-namespace {
-
-ship::Recovery Recover(const std::string& path, bool roll_back) {
-  rt::FileTable files;
-  ship::Recovery recovery = ship::RecoverCutSave(files, path, roll_back);
-  std::replace(recovery.message.begin(), recovery.message.end(), '\r', ' ');
-  return recovery;
-}
-
-}  // namespace
-
-bool RollBackCutSave(const std::string& path) {
-  const ship::Recovery recovery = Recover(path, true);
-  if (recovery.outcome == ship::CutSave::Left) {
-    Complain(recovery.message + " Nothing was written.");
-    return false;
+bool TellCutSave(const ship::GameFile& file, bool writing) {
+  const ship::Recovery& recovery = file.cut_save();
+  if (recovery.message.empty()) return true;
+  std::string line = OneLine(recovery.message);
+  const bool refused = writing && recovery.journal_stands;
+  if (refused) {
+    line += " Nothing was written.";
+    if (recovery.outcome == ship::CutSave::Changed) {
+      line += " To keep " + file.path() +
+              " as it now is and remove the journal, run again with --keep-file.";
+    }
   }
-  if (!recovery.message.empty()) Complain(recovery.message);
-  return true;
-}
-
-void TellCutSave(const std::string& path) {
-  const ship::Recovery recovery = Recover(path, false);
-  if (!recovery.message.empty()) Complain(recovery.message);
+  Complain(line);
+  return !refused;
 }
 
 }  // namespace app

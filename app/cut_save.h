@@ -1,17 +1,14 @@
 #pragma once
 
-#include <string>
+#include "ship/session/game_file.h"
 
 // A save into the game file that was cut (a kill, a power cut), as the command line meets it:
-// undone, or told, before the file is read. Each says what it found in one line on standard
-// error, and nothing when there was no cut save.
+// put right, or told, by the session that opened the file. What it found is said in one line on
+// standard error, and nothing when there was no cut save.
 namespace app {
 
-// Rolls the file back from its journal. False when a journal stands that could not be used:
-// nothing may be written into the file then.
-bool RollBackCutSave(const std::string& path);
-
-// For a mode that only reads: tells of a cut save, changing nothing.
-void TellCutSave(const std::string& path);
+// Tells what the session found. For a mode that writes, false when a journal still stands that
+// could not be used: nothing may be written into the file then, and the line says how to go on.
+bool TellCutSave(const ship::GameFile& file, bool writing);
 
 }  // namespace app

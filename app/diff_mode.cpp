@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "app/cut_save.h"
 #include "app/modes.h"
 #include "app/output.h"
 #include "app/overlay_lookup.h"
@@ -20,7 +21,13 @@ std::optional<ship::ShipTable> TableOf(const std::string& given) {
   try {
     const OverlayPlace place = FindOverlay(given);
     name = place.path;
-    const ship::OverlayContents overlay = ship::ReadOverlay(place.path);
+    rt::FileTable files;
+    ship::GameFile file(files, place.path, ship::FileUse::Read);
+    TellCutSave(file, false);
+    const std::optional<ship::OverlayContents> contents = file.Read();
+    file.Close();
+    if (!contents) throw rt::RuntimeError(ship::kNoKnownRelease);
+    const ship::OverlayContents& overlay = *contents;
     if (overlay.entries < ship::flight_ovl::kShips) {
       Complain(place.path +
                " ends inside its ship table: " + ship::ShipsBeyondTheEnd(overlay.entries));
@@ -29,6 +36,8 @@ std::optional<ship::ShipTable> TableOf(const std::string& given) {
     return overlay.table;
   } catch (const LookupError& error) {
     Complain(error.what());
+  } catch (const ship::FileHeld& held) {
+    Complain(held.what());
   } catch (const rt::RuntimeError& error) {
     Complain(name + ": " + error.what());
   }

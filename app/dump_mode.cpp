@@ -1,3 +1,6 @@
+#include <optional>
+#include <utility>
+
 #include "app/cut_save.h"
 #include "app/modes.h"
 #include "app/output.h"
@@ -12,9 +15,17 @@ namespace app {
 int Dump(const CommandLine& line) {
   const OverlayPlace place = FindOverlay(line.path);
   ship::OverlayContents overlay;
-  TellCutSave(place.path);
   try {
-    overlay = ship::ReadOverlay(place.path);
+    rt::FileTable files;
+    ship::GameFile file(files, place.path, ship::FileUse::Read);
+    TellCutSave(file, false);
+    std::optional<ship::OverlayContents> contents = file.Read();
+    file.Close();
+    if (!contents) throw rt::RuntimeError(ship::kNoKnownRelease);
+    overlay = std::move(*contents);
+  } catch (const ship::FileHeld& held) {
+    Complain(held.what());
+    return 1;
   } catch (const rt::RuntimeError& error) {
     Complain(place.path + ": " + error.what());
     return 1;

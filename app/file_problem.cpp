@@ -11,9 +11,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder of path as a message names it: without its last separator, "." for the current one.
 std::string FolderOf(const std::string& path) {
-  const fs::path folder = fs::path(path).parent_path();
-  return folder.empty() ? "." : folder.string();
+  std::string folder = rt::files_platform::FolderOf(path);
+  if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  return folder.empty() ? "." : folder;
 }
 
 // Why a file that is not there was not made: the creating open is the one that failed.

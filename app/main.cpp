@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     app::Complain(usage->message);
     return 2;
   }
-  // A write past a file-size limit (a save, its backup, an output) then fails with "Disk full",
+  // A write past a file-size limit (a save, its backup, an output) then fails with its error,
   // told with the file left as it was, instead of the signal ending the program unannounced.
 #ifdef SIGXFSZ
   std::signal(SIGXFSZ, SIG_IGN);

@@ -1,15 +1,12 @@
 #include "app/mod_inputs.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "app/cut_save.h"
 #include "app/output.h"
 #include "runtime/base/files.h"
 #include "runtime/base/runtime_error.h"
-#include "ship/session/backup_match.h"
 #include "ship/session/overlay_save.h"
 
 namespace app {
@@ -47,19 +44,10 @@ std::string ReadPatchBytes(const std::string& name) {
 
 // The backup beside the file, if one stands there, and whether it is one of this file.
 void ReadBackup(ModInputs& inputs) {
-  inputs.backup_path = ship::BackupPathOf(inputs.place.path);
-  // Asked first, as most files have none: a missing file raised costs the unwinder's first start.
-  std::error_code error_code;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(inputs.backup_path, error_code))) {
-    return;
-  }
-  try {
-    ship::BackupOfFile backup = ship::ReadBackupOf(inputs.place.path, inputs.backup_path);
-    inputs.backup = std::move(backup.table);
-    inputs.not_backup = std::move(backup.not_backup);
-  } catch (const rt::RuntimeError& error) {
-    inputs.not_backup = std::string("it cannot be read: ") + error.what();
-  }
+  ship::BackupStatus backup = inputs.session->Backup();
+  inputs.backup_path = backup.path;
+  inputs.backup = std::move(backup.table);
+  inputs.not_backup = std::move(backup.not_backup);
 }
 
 std::string ReleaseNames(const std::vector<ship::Release>& releases) {
@@ -85,10 +73,20 @@ std::optional<ModInputs> ReadModInputs(const CommandLine& line) {
     Complain(inputs.patch_name + ": " + error.what());
     return std::nullopt;
   }
-  if (!RollBackCutSave(inputs.place.path)) return std::nullopt;
+  inputs.backup_path = ship::BackupPathOf(inputs.place.path);
   try {
-    inputs.overlay = ship::ReadOverlay(inputs.place.path);
+    inputs.files = std::make_unique<rt::FileTable>();
+    inputs.session = std::make_unique<ship::GameFile>(
+        *inputs.files, inputs.place.path, line.dry_run ? ship::FileUse::Read : ship::FileUse::Save,
+        ship::SessionOptions{.keep_file = line.keep_file});
+    if (!TellCutSave(*inputs.session, !line.dry_run)) return std::nullopt;
+    std::optional<ship::OverlayContents> overlay = inputs.session->Read();
+    if (!overlay) throw rt::RuntimeError(ship::kNoKnownRelease);
+    inputs.overlay = std::move(*overlay);
     if (inputs.overlay.entries == ship::flight_ovl::kShips) ReadBackup(inputs);
+  } catch (const ship::FileHeld& held) {
+    Complain(held.what());
+    return std::nullopt;
   } catch (const rt::RuntimeError& error) {
     Complain(inputs.place.path + ": " + error.what() + "; nothing was written");
     return std::nullopt;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/base/utf8.h"
+
 namespace app {
 
 bool WriteOut(std::string_view text) {
@@ -19,9 +21,23 @@ int Print(std::string_view text) {
 }
 
 void Complain(std::string_view line) {
-  const std::string text = std::string(kProgram) + ": " + std::string(line) + "\n";
+  const std::string text = std::string(kProgram) + ": " + rt::TerminalSafe(line) + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
+}
+
+std::string OneLine(std::string_view message) {
+  std::string line;
+  for (const char c : message) {
+    if (c != '\r') {
+      line += c;
+    } else if (line.ends_with('.')) {
+      line += ' ';
+    } else {
+      line += "; ";
+    }
+  }
+  return line;
 }
 
 }  // namespace app

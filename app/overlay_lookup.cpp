@@ -1,10 +1,12 @@
 #include "app/overlay_lookup.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "runtime/base/ascii_case.h"
+#include "runtime/base/files_platform.h"
 
 namespace app {
 
@@ -19,15 +21,19 @@ bool Exists(const fs::path& path) {
 
 // The names in the folder that are FLIGHT.OVL in any letter case. A folder that cannot be listed
 // is taken to hold the name as it is written, if it holds that.
-std::vector<std::string> NamesIn(const fs::path& folder) {
+std::vector<std::string> OverlayNamesIn(const fs::path& folder) {
+  std::vector<std::string> all;
+  // The platform's listing takes a folder with its separator, or nothing for the current one.
+  const std::string listed = folder == "." ? std::string() : (folder / "").string();
+  if (rt::files_platform::NamesIn(listed, all) != 0) {
+    return Exists(folder / kOverlayName) ? std::vector<std::string>{kOverlayName}
+                                         : std::vector<std::string>{};
+  }
   std::vector<std::string> names;
-  std::error_code error;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
+  for (const std::string& name : all) {
     if (rt::NameEquals(name, kOverlayName)) names.push_back(name);
   }
-  if (error && Exists(folder / kOverlayName)) return {kOverlayName};
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -43,7 +49,7 @@ OverlayPlace FindOverlay(const std::optional<std::string>& given) {
     if (!Exists(*given)) throw LookupError(*given + ": no such file or folder");
     return {*given, true};
   }
-  const std::vector<std::string> names = NamesIn(given ? fs::path(*given) : fs::path("."));
+  const std::vector<std::string> names = OverlayNamesIn(given ? fs::path(*given) : fs::path("."));
   if (names.size() > 1) {
     std::string list;
     for (const std::string& name : names) list += (list.empty() ? "" : " and ") + name;

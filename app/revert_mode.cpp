@@ -5,6 +5,7 @@
 #include "app/modes.h"
 #include "app/output.h"
 #include "app/table_write.h"
+#include "runtime/base/utf8.h"
 #include "ship/mods/table_columns.h"
 
 namespace app {
@@ -47,7 +48,7 @@ Reversal Reverse(const std::vector<ship::FieldChange>& mod, const ship::ShipTabl
 
 int Revert(const CommandLine& line) {
   KeepRunningOnAClosedPipe();
-  const std::optional<ModInputs> inputs = ReadModInputs(line);
+  std::optional<ModInputs> inputs = ReadModInputs(line);
   if (!inputs) return 1;
   const std::string& path = inputs->place.path;
   if (inputs->not_backup) {
@@ -69,16 +70,16 @@ int Revert(const CommandLine& line) {
   report += reversal.left;
   const std::string count = FieldCount(reversal.changes.size());
   if (reversal.changes.empty()) {
-    report +=
-        path + " holds none of the values " + inputs->patch_name + " sets; nothing was written\n";
+    report += rt::TerminalSafe(path) + " holds none of the values " +
+              rt::TerminalSafe(inputs->patch_name) + " sets; nothing was written\n";
   } else if (line.dry_run) {
     report += count + " would be put back; nothing was written (--dry-run)\n";
   } else {
-    if (!SaveTable(line, path, inputs->overlay.release,
-                   ship::Applied(inputs->overlay.table, reversal.changes), inputs->overlay.table)) {
+    if (!SaveTable(line, *inputs, ship::Applied(inputs->overlay.table, reversal.changes))) {
       return 1;
     }
-    report += count + " of " + path + " put back as " + inputs->backup_path + " holds them\n";
+    report += count + " of " + rt::TerminalSafe(path) + " put back as " +
+              rt::TerminalSafe(inputs->backup_path) + " holds them\n";
   }
   if (reversal.left_count > 0) {
     report += FieldCount(reversal.left_count) + " left as a later change made " +

@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <string>
-#include <string_view>
 
 #include "app/modes.h"
 #include "app/output.h"
@@ -12,28 +11,29 @@
 
 namespace app {
 
-bool SaveTable(const CommandLine& line, const std::string& path, ship::Release release,
-               const ship::ShipTable& table, const ship::ShipTable& read) {
-  rt::FileTable files;
+bool SaveTable(const CommandLine& line, ModInputs& inputs, const ship::ShipTable& table) {
+  const std::string& path = inputs.place.path;
+  bool saved = false;
   try {
-    const ship::SaveResult result =
-        ship::SaveOverlay(files, path, release, table, read, {.backup = !line.no_backup});
-    for (const std::string& note : result.notes) Complain(note);
-    if (result.saved) return true;
-    Complain(path + " was changed by another program while it was read; nothing was written");
-  } catch (const ship::SaveFailure& failure) {
-    // The lines of the editor's box become one line, parted by "; ".
-    std::string words;
-    for (const char c : std::string_view(failure.what())) {
-      if (c == '\r')
-        words += "; ";
-      else
-        words += c;
+    const ship::SaveResult result = inputs.session->Save(
+        inputs.overlay.release, table, inputs.overlay.table, {.backup = !line.no_backup});
+    for (const std::string& note : result.notes) Complain(OneLine(note));
+    saved = result.saved;
+    if (!saved) {
+      Complain(path + " was changed by another program while it was read; nothing was written");
     }
-    Complain(words + "; " + path +
+  } catch (const ship::SaveFailure& failure) {
+    Complain(OneLine(failure.what()) + "; " + path +
              (failure.FileUnchanged() ? " was not changed" : " may be partly written"));
   }
-  return false;
+  try {
+    // Closing lets go of the lock.
+    inputs.session->Close();
+  } catch (const rt::RuntimeError& error) {
+    // The table was flushed before: nothing of it is lost.
+    Complain(path + ": " + error.what());
+  }
+  return saved;
 }
 
 void KeepRunningOnAClosedPipe() {

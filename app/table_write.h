@@ -3,18 +3,18 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/mod_inputs.h"
 #include "ship/format/ship_table.h"
 #include "ship/mods/table_patch.h"
 
 // How --apply and --revert write the table and tell each change.
 namespace app {
 
-// Writes the table through the editor's save path: a backup first unless refused, only the
-// fields' bytes, all or nothing. `read` is what the file's fields held when the patch was read,
-// so that a change by another program since is refused. True when it is written; else the
-// cause is told on standard error.
-bool SaveTable(const CommandLine& line, const std::string& path, ship::Release release,
-               const ship::ShipTable& table, const ship::ShipTable& read);
+// Writes the table through the editor's save path, in the session that read the inputs: a
+// backup first unless refused, only the fields' bytes, all or nothing; a change by another
+// program since the inputs were read is refused. True when it is written; else the cause is
+// told on standard error. The session is closed either way.
+bool SaveTable(const CommandLine& line, ModInputs& inputs, const ship::ShipTable& table);
 
 // A report that cannot be written once the file is (a pipe closed early) is told by the exit
 // status: the signal would end the program unannounced, as if nothing had been written.

@@ -6,6 +6,7 @@
 set(test_kit_portable
   tests/harness/key_bytes.cpp
   tests/support/scratch_folder.cpp
+  tests/support/unjournaled_save.cpp
   tools/sample_overlay.cpp
 )
 # Child processes, ptys and libvterm: Unix only.

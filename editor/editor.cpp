@@ -39,18 +39,22 @@ void ShowStatus(rt::Runtime& runtime) {
 }  // namespace
 
 rt::ScreenSize NeededScreenSize() {
-  // The About box is the tallest of the procedures' boxes; the others have one to three lines.
-  std::vector<rt::Rect> areas = {
-      rt::Runtime::DrawnArea(kShipForm),
-      rt::Runtime::DrawnArea(kWeaponsForm),
-      rt::Runtime::MessageBoxArea(kAboutMessage, rt::kMbOk, kAboutTitle),
-  };
-  for (const std::string_view page : kHelpPages)
-    areas.push_back(rt::Runtime::MessageBoxArea(page, rt::kMbOk, kHelpTitle));
-  int rows = 0;
-  for (const rt::Rect& area : areas) rows = std::max(rows, area.top + area.height);
-  // Every column: a box of a long message, an error's, may be as wide as the screen.
-  return {rt::kScreenColumns, std::min(rows, rt::kScreenRows)};
+  // Laid out once: the start-up asks twice, for the terminal and for the runtime.
+  static const rt::ScreenSize needed = [] {
+    // The About box is the tallest of the procedures' boxes; the others have one to three lines.
+    std::vector<rt::Rect> areas = {
+        rt::Runtime::DrawnArea(kShipForm),
+        rt::Runtime::DrawnArea(kWeaponsForm),
+        rt::Runtime::MessageBoxArea(kAboutMessage, rt::kMbOk, kAboutTitle),
+    };
+    for (const std::string_view page : kHelpPages)
+      areas.push_back(rt::Runtime::MessageBoxArea(page, rt::kMbOk, kHelpTitle));
+    int rows = 0;
+    for (const rt::Rect& area : areas) rows = std::max(rows, area.top + area.height);
+    // Every column: a box of a long message, an error's, may be as wide as the screen.
+    return rt::ScreenSize{rt::kScreenColumns, std::min(rows, rt::kScreenRows)};
+  }();
+  return needed;
 }
 
 Editor::Editor(rt::Terminal& terminal, std::string overlay_path) : runtime_(terminal) {

@@ -24,7 +24,7 @@ class Editor {
   explicit Editor(rt::Terminal& terminal, std::string overlay_path = "FLIGHT.OVL");
 
   // Runs until the user exits; returns the exit code.
-  int Run();
+  [[nodiscard]] int Run();
 
   // Whether the table, or an edited box, differs from FLIGHT.OVL as last loaded or saved.
   bool HasUnsavedChanges();

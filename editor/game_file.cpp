@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "editor/box_types.h"
@@ -15,7 +15,7 @@
 #include "ship/format/overlay_file.h"
 #include "ship/format/ship_table.h"
 #include "ship/format/table_fields.h"
-#include "ship/session/backup_match.h"
+#include "ship/session/game_file.h"
 #include "ship/session/overlay_recovery.h"
 #include "ship/session/overlay_save.h"
 
@@ -52,22 +52,23 @@ std::string CutShortMessage(const std::string& path, int entries) {
          "\rand show blank. No changes can be saved to it.";
 }
 
-bool Missing(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::symlink_status(path, error).type() ==
-         std::filesystem::file_type::not_found;
-}
+// What a session at start-up found: the cut save it put right, and the file's contents.
+struct Loaded {
+  ship::Recovery cut_save;
+  std::optional<ship::OverlayContents> contents;
+  bool made = false;
+};
 
-// Opens the file (an empty one is made where none stands, as the editor always has) and reads
-// it. A file error is kept, for a line on its cause once the error report is written, and goes
-// on to end the program.
-std::optional<ship::OverlayContents> ReadKeepingStartUpError(EditorData& data) {
+// Opens the file (an empty one is made where none stands, as the editor always has), puts a cut
+// save right and reads it, and lets go of it before anything is shown. A file error is kept,
+// for a line on its cause once the error report is written, and goes on to end the program.
+Loaded LoadKeepingStartUpError(EditorData& data, bool keep_file) {
   try {
-    const int number = data.files.NextFileNumber();
-    data.files.OpenBinary(data.overlay_path, number);
-    std::optional<ship::OverlayContents> contents = ship::ReadOpenOverlay(data.files, number);
-    data.files.CloseAllFiles();
-    return contents;
+    ship::GameFile file(data.files, data.overlay_path, ship::FileUse::Load,
+                        {.keep_file = keep_file});
+    Loaded loaded{file.cut_save(), file.Read(), file.made()};
+    file.Close();
+    return loaded;
   } catch (const rt::RuntimeError& error) {
     data.start_up_error = error.what();
     throw;
@@ -138,36 +139,31 @@ void WriteTable(rt::Runtime& runtime) {
   }
 }
 
-// Whether the file still holds a whole table of the release it was loaded as; when it does
-// not, the save refuses it and tells why, and no question about its backup comes first.
-bool StillWhole(const EditorData& data) {
-  try {
-    const ship::OverlayContents contents = ship::ReadOverlay(data.overlay_path);
-    return contents.release == data.ship.release && contents.entries == ship::flight_ovl::kShips;
-  } catch (const rt::RuntimeError&) {
-    return false;
-  }
-}
-
 // Why the file beside the game file that a save would keep as its backup is not one of it;
-// nothing when there is none, or when it is one, or when the save makes none. What stands there
-// and is not a plain file, the save itself refuses.
-std::optional<std::string> BackupMismatch(const EditorData& data) {
+// nothing when there is none, or when it is one, or when the save makes none. A file that no
+// longer holds a whole table of the release it was loaded as, or that cannot be opened, the save
+// itself refuses and tells why, and no question about its backup comes first.
+std::optional<std::string> BackupMismatch(EditorData& data) {
   if (!data.save_options.backup) return std::nullopt;
-  const std::string backup = ship::BackupPathOf(data.overlay_path);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(backup, error) || !StillWhole(data)) return std::nullopt;
   try {
-    return ship::NotBackupBecause(data.overlay_path, backup);
-  } catch (const rt::RuntimeError& unreadable) {
-    return std::string(unreadable.what());
+    ship::GameFile file(data.files, data.overlay_path, ship::FileUse::Read);
+    const std::optional<ship::OverlayContents> contents = file.Read();
+    if (!contents || contents->release != data.ship.release ||
+        contents->entries != ship::flight_ovl::kShips) {
+      return std::nullopt;
+    }
+    std::optional<std::string> why = file.Backup().not_backup;
+    file.Close();
+    return why;
+  } catch (const rt::RuntimeError&) {
+    return std::nullopt;
   }
 }
 
 // A save never replaces a backup that stands, so one that is not a backup of this file would
 // leave the file with none: the user says first whether to save so.
 bool AgreedToSaveWithoutBackup(rt::Runtime& runtime) {
-  const EditorData& data = Data(runtime);
+  EditorData& data = Data(runtime);
   const std::optional<std::string> why = BackupMismatch(data);
   if (!why) return true;
   const std::string backup = ship::BackupPathOf(data.overlay_path);
@@ -184,23 +180,35 @@ bool AgreedToSaveWithoutBackup(rt::Runtime& runtime) {
 void LoadGameFile(rt::Runtime& runtime) {
   EditorData& data = Data(runtime);
   data.ship = {};
-  // A save that was cut is undone before the file is read, so that the editor starts from the
-  // table as it was before it.
-  const ship::Recovery recovery = ship::RecoverCutSave(data.files, data.overlay_path, true);
-  if (!recovery.message.empty()) runtime.MessageBox(recovery.message, kNoticeBox, kCutSaveTitle);
-  const bool missing = Missing(data.overlay_path);
-  const std::optional<ship::OverlayContents> contents = ReadKeepingStartUpError(data);
+  // A save that was cut is put right before the file is read, so that the editor starts from
+  // the table as it was before it.
+  Loaded loaded = LoadKeepingStartUpError(data, false);
+  const ship::Recovery& cut_save = loaded.cut_save;
+  if (cut_save.outcome == ship::CutSave::Changed) {
+    const int answer = runtime.MessageBox(
+        cut_save.message + "\r\rKeep " + data.overlay_path +
+            " as it now is, and remove the journal?\rNo leaves both, and refuses saves.",
+        kConfirmBox, kCutSaveTitle);
+    if (answer == rt::kAnswerYes) {
+      loaded = LoadKeepingStartUpError(data, true);
+      if (!loaded.cut_save.message.empty()) {
+        runtime.MessageBox(loaded.cut_save.message, kNoticeBox, kCutSaveTitle);
+      }
+    }
+  } else if (!cut_save.message.empty()) {
+    runtime.MessageBox(cut_save.message, kNoticeBox, kCutSaveTitle);
+  }
   int entries = 0;
-  if (contents) {
-    data.ship.release = contents->release;
-    data.ship.table = contents->table;
-    entries = contents->entries;
+  if (loaded.contents) {
+    data.ship.release = loaded.contents->release;
+    data.ship.table = loaded.contents->table;
+    entries = loaded.contents->entries;
   }
   data.on_disk = data.ship.table;
   data.as_saved = data.ship.table;
   NoteFileKnown(data);
   TellRelease(runtime, data.ship.release);
-  const std::string unsaveable = Unsaveable(data, missing, entries);
+  const std::string unsaveable = Unsaveable(data, loaded.made, entries);
   if (!unsaveable.empty()) runtime.MessageBox(unsaveable, kNoticeBox, kVersionTitle);
 }
 
@@ -228,7 +236,13 @@ void ReloadGameFile(rt::Runtime& runtime) {
   const std::optional<rt::FileStamp> stamp = rt::StampOf(data.overlay_path);
   ship::OverlayContents contents;
   try {
-    contents = ship::ReadOverlay(data.overlay_path);
+    ship::GameFile file(data.files, data.overlay_path, ship::FileUse::Read);
+    std::optional<ship::OverlayContents> read = file.Read();
+    file.Close();
+    if (!read) throw rt::RuntimeError(ship::kNoKnownRelease);
+    contents = std::move(*read);
+  } catch (const ship::FileHeld& held) {
+    return refuse(held.what());
   } catch (const rt::RuntimeError& error) {
     return refuse(data.overlay_path + ": " + error.what());
   }

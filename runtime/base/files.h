@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 //   "Path/File access error"   a refused read or write (a read-only file, for instance), or a
 //                              name that is a directory or another thing than a plain file
 //   "Disk full"                a write that wrote fewer bytes than asked
+//   "File size limit exceeded" a write past the process's file-size limit (ulimit -f)
 //   "Device I/O error"         the device failed
 // and, for a failed open, the words that fit its cause: "File not found", "Path not found",
 // "Permission denied", "Too many files", "Bad file name", "Disk full", "Device unavailable"; a
@@ -38,11 +40,24 @@ std::optional<FileStamp> StampOf(std::string_view path);
 
 enum class LockKind : std::uint8_t { Shared, Exclusive };
 
-// One access as the file table is about to make it: a read, a write, a reservation of room, or
-// a flush to the device (position 1 and count 0 then); or a block of a copy that CopyToNewFile
-// is about to write (number 0).
+// One call as the file table is about to make it: a read, a write, a reservation of room; or,
+// with position 1 and count 0, an open (under the number to be used), a look at the open file
+// (its size or identity, or whether a name still leads to it), a lock, a flush to the device;
+// a removal or a folder's flush (number 0); or a block of a copy that CopyToNewFile is about to
+// write (number 0, or that of the file copied).
 struct FileAccess {
-  enum class Kind : std::uint8_t { Read, Write, Reserve, Flush, Copy };
+  enum class Kind : std::uint8_t {
+    Read,
+    Write,
+    Reserve,
+    Flush,
+    Copy,
+    Open,
+    Stat,
+    Lock,
+    Remove,
+    FolderFlush
+  };
   Kind kind;
   int number;
   std::int64_t position;  // from 1
@@ -50,9 +65,16 @@ struct FileAccess {
 };
 using AccessHook = std::function<void(const FileAccess&)>;
 
-// The open files, by number. Files are opened and accessed with plain system calls and no
-// buffering of their own, so a failed write is raised by the WriteAt that made it. What is
-// written reaches the device at Flush; closing does not flush.
+// The open files, by number. Writes go to the system at once, one call for each WriteAt, so a
+// failed write is raised by the WriteAt that made it. What is written reaches the device at
+// Flush; closing does not flush.
+//
+// Reads come from a read buffer: a run of small reads near one another (the load's 680 fields)
+// costs the system a read or two. The buffer holds what one look at the file saw: it is kept
+// true by the writes made through this table, and dropped at every new look (Size, Identity,
+// IsNamed, Lock) and at any write through another number, which may be the same file under
+// another name. So the reads between two looks see the file as it stood at the first of them,
+// and a read after a lock sees what the file holds under it.
 class FileTable {
  public:
   static constexpr int kMaxFileNumber = 255;
@@ -92,8 +114,8 @@ class FileTable {
   void WriteAt(int number, std::int64_t position, std::string_view bytes);
 
   // Makes sure that writes to the count bytes from position can be made: they end within this
-  // process's file-size limit, and, where the file system can tell, the disk holds room for them
-  // (the file's size stays). "Disk full" when either fails.
+  // process's file-size limit ("File size limit exceeded" when not), and, where the file system
+  // can tell, the disk holds room for them ("Disk full" when not); the file's size stays.
   void Reserve(int number, std::int64_t position, std::int64_t count);
   // Waits until everything written to the file is on its device.
   void Flush(int number);
@@ -113,6 +135,14 @@ class FileTable {
   // Closes every open file, all of them even if one fails; then raises the first failure.
   void CloseAllFiles();
 
+  // CopyToNewFile (below) of the file open under number, read through its handle, so that the
+  // copy is of the very file that is open (and locked), whatever its name leads to now.
+  bool CopyToNewFile(int number, std::string_view to);
+  // Removes the name (a link itself, never what it leads to), and makes that last over a crash.
+  void RemoveFile(std::string_view path);
+  // Makes a name made in the folder of path last over a crash.
+  void FlushFolderOf(std::string_view path);
+
   // Called with every access after its number and position have been checked and before it is
   // made. A hook that throws stops the access; tests use that to fail a chosen write, or record
   // the order of access.
@@ -124,11 +154,30 @@ class FileTable {
   void CheckOpening(std::string_view name, int number) const;
   void Open(std::string_view name, int number,
             std::initializer_list<files_platform::Access> attempts, bool create_missing = false);
+  // An open file: the system's handle, and the bytes of its last read of a stretch of the file.
+  struct Opened {
+    files_platform::Handle handle = 0;
+    std::unique_ptr<char[]> buffer;  // a stretch's room, made at the first read
+    std::int64_t buffer_start = 0;   // from 0
+    std::size_t buffer_length = 0;   // less than a stretch only where the file ended
+    bool buffered = false;
+  };
   files_platform::Handle Find(int number) const;
+  Opened& FindOpen(int number);
+  // The handle, with what was buffered of the file dropped: for a new look at it.
+  files_platform::Handle Look(int number);
+  void Tell(FileAccess::Kind kind, int number) const {
+    if (hook_) hook_({kind, number, 1, 0});
+  }
 
-  std::map<int, files_platform::Handle> open_;  // the system's handle of each open file
+  std::map<int, Opened> open_;
   AccessHook hook_;
 };
+
+// The nap after the tries-th try (from 0) at a lock that another holds, with `left` of the
+// patience: 1 ms, doubling up to 50 ms, never past what is left, so that a wait ends at most
+// one try after its patience.
+std::chrono::steady_clock::duration LockNap(int tries, std::chrono::steady_clock::duration left);
 
 // Copies the file whole to a new file named to, flushed to its device, unless a file of that
 // name already stands: then nothing is done, and false returned (raised as kSameFileNoCopy when
@@ -144,10 +193,11 @@ inline constexpr const char* kSameFileNoCopy = "it is another name of the file i
 // it holds more. A failed read is raised with the words of its cause.
 std::optional<std::string> ReadStandardInput(std::size_t most);
 
-// Removes the name (a link itself, never what it leads to), and makes that last over a crash.
-void RemoveFile(std::string_view path);
-// Makes a name made in the folder of path last over a crash.
-void FlushFolderOf(std::string_view path);
+// The name the file of path stands under, once every symbolic link of the name itself is
+// followed: each name that leads to one file through links gives one answer, so that what is
+// kept beside the file is found whichever name it is reached by. A path that is no link, or
+// that leads nowhere, is given back as it is.
+std::string RealNameOf(std::string_view path);
 // The temporary of a copy is named "tolvek-copy-" and six letters or digits, then ".tmp": 22
 // bytes whatever the copy's own name, so that it fits wherever that does, one of the longest
 // length included; and a name that only a copy of ours makes.

@@ -32,6 +32,7 @@ bool IsRefusal(Error error);      // refused for lack of rights, which a narrowe
 
 // The words of the file table's error report (runtime/base/files.h) for a failed open, and for
 // a failed access to an open file.
+inline constexpr const char* kFileSizeLimitExceeded = "File size limit exceeded";
 std::string OpenFailure(Error error, bool creating);
 std::string AccessFailure(Error error);
 

@@ -73,8 +73,9 @@ std::string AccessFailure(int error) {
       return kAccessError;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
       return kDiskFull;
+    case EFBIG:  // the process's file-size limit; the disk may have room
+      return kFileSizeLimitExceeded;
     case EIO:
       return "Device I/O error";
     default:
@@ -216,14 +217,23 @@ Error AllocateOnDisk(Handle file, std::int64_t offset, std::int64_t count) {
   return 0;
 }
 
-Error FlushToDevice(Handle file) {
-  const int descriptor = static_cast<int>(file);
-  while (::fsync(descriptor) != 0) {
+namespace {
+
+// fsync, or with data_only fdatasync: the bytes and what reading them back needs (the size, the
+// blocks), without waiting for a time of change alone.
+Error Sync(int descriptor, bool data_only) {
+  while ((data_only ? ::fdatasync(descriptor) : ::fsync(descriptor)) != 0) {
     if (errno == EINTR) continue;
     // EINVAL and EROFS: a file that cannot be flushed, such as a pipe; nothing is lost.
     return errno == EINVAL || errno == EROFS ? 0 : errno;
   }
   return 0;
+}
+
+}  // namespace
+
+Error FlushToDevice(Handle file) {
+  return Sync(static_cast<int>(file), true);
 }
 
 // Linux releases the descriptor even when close reports EINTR, so it is not retried.
@@ -427,7 +437,8 @@ Error FlushFolderOf(const std::string& path) {
   const int descriptor =
       ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return errno;
-  const Error error = FlushToDevice(descriptor);
+  // A name made or removed is the folder's own record: flushed whole.
+  const Error error = Sync(descriptor, false);
   Close(descriptor);
   return error;
 }

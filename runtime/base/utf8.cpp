@@ -48,4 +48,31 @@ Utf8Step DecodeUtf8(std::string_view bytes) {
   return {Status::Complete, code_point, length};
 }
 
+bool IsControl(char32_t code_point) {
+  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
+}
+
+std::string TerminalSafe(std::string_view text, std::size_t most_characters) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++characters) {
+    if (characters == most_characters) return out + "\xE2\x80\xA6";
+    const Utf8Step step = DecodeUtf8(text.substr(i));
+    if (step.status == Utf8Step::Status::Complete && !IsControl(step.code_point)) {
+      out += text.substr(i, step.length);
+      i += step.length;
+      continue;
+    }
+    // A control character's bytes, or the one byte that no character starts with.
+    const std::size_t length = step.status == Utf8Step::Status::Complete ? step.length : 1;
+    for (std::size_t j = i; j < i + length; ++j) {
+      const auto byte = static_cast<unsigned char>(text[j]);
+      out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+    i += length;
+  }
+  return out;
+}
+
 }  // namespace rt

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <string_view>
 
 namespace rt {
@@ -24,5 +26,15 @@ struct Utf8Step {
 // Strict UTF-8: overlong forms, surrogates and code points beyond U+10FFFF are broken. `bytes`
 // must not be empty.
 Utf8Step DecodeUtf8(std::string_view bytes);
+
+// C0, DEL and C1: the characters that a terminal takes for commands.
+bool IsControl(char32_t code_point);
+
+// The text as it may be sent to a terminal: control characters (C0, DEL, C1) and the bytes that
+// are not UTF-8 as \xHH, everything else as it is, so that a name from outside (a path, a cell
+// of a shared file) cannot send commands to the terminal it is shown on. Only up to
+// most_characters characters, then "…".
+std::string TerminalSafe(std::string_view text,
+                         std::size_t most_characters = std::numeric_limits<std::size_t>::max());
 
 }  // namespace rt

@@ -109,7 +109,7 @@ class Runtime {
   // EndProgram, or until no form is loaded. Returns the exit code: 0, or 255 after the error
   // report of an error that no procedure handled; kRunInputEnded (runtime/terminal/input_ended.h)
   // when the terminal's input ended for good.
-  int Run(const FormDesign& start_form);
+  [[nodiscard]] int Run(const FormDesign& start_form);
 
   // Where the error report goes; standard output unless set.
   void SetReportStream(std::ostream& out);

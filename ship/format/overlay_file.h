@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/base/files.h"
 #include "ship/format/ship_table.h"
@@ -23,10 +24,11 @@ struct OverlayContents {
 // release's marker is found, and then nothing of the table is read. A file error is let through.
 std::optional<OverlayContents> ReadOpenOverlay(rt::FileTable& files, int number);
 
-// The command line's read: opens the file read-only (never creating or writing it), reads it as
-// ReadOpenOverlay does and closes it. Raises rt::RuntimeError with the file error's words, or
-// kNoKnownRelease.
-OverlayContents ReadOverlay(const std::string& path);
+// The same from the bytes of the whole file, read at once: what lies beyond their end reads as
+// zero bytes, as ReadAt gives it.
+std::optional<OverlayContents> OverlayOfBytes(std::string_view bytes);
+// The release whose marker the bytes hold, tested in order as DetectRelease tests them.
+std::optional<Release> ReleaseOfBytes(std::string_view bytes);
 
 inline constexpr const char* kNoKnownRelease = "no version marker of V1.0, V1.1, V1.1a found";
 

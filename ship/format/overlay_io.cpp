@@ -24,10 +24,14 @@ void WriteFields(rt::FileTable& files, int number, std::int32_t base, const Ship
 
 }  // namespace
 
+bool HoldsMarker(std::string_view read, Release release) {
+  const fo::Marker& marker = fo::MarkerOf(release);
+  return rt::TextEqual(read.substr(fo::kMarkerIndex, marker.text.size()), marker.text);
+}
+
 bool MarkerInPlace(rt::FileTable& files, int number, Release release) {
   const fo::Marker& marker = fo::MarkerOf(release);
-  const std::string read = files.ReadAt(number, marker.read_position, fo::kMarkerReadLength);
-  return rt::TextEqual(read.substr(fo::kMarkerIndex, marker.text.size()), marker.text);
+  return HoldsMarker(files.ReadAt(number, marker.read_position, fo::kMarkerReadLength), release);
 }
 
 std::optional<Release> DetectRelease(rt::FileTable& files, int number) {
@@ -87,10 +91,6 @@ void WriteTableWhole(rt::FileTable& files, int number, Release release, const Sh
     throw SaveFailure(failure + "\r" + error.what(), false);
   }
   throw SaveFailure(failure, true);
-}
-
-void SaveTable(rt::FileTable& files, int number, Release release, const ShipTable& table) {
-  WriteTableWhole(files, number, release, table, ReadTableToSave(files, number, release));
 }
 
 }  // namespace ship

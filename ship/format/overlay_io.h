@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/base/files.h"
 #include "runtime/base/runtime_error.h"
@@ -18,6 +19,8 @@ std::optional<Release> DetectRelease(rt::FileTable& files, int number);
 
 // True when the release's marker still stands at its place (one 13-byte read).
 bool MarkerInPlace(rt::FileTable& files, int number, Release release);
+// Whether the 13 bytes read at the release's marker place hold its marker.
+bool HoldsMarker(std::string_view read, Release release);
 
 // Reads the 17 ship entries and their weapon slots at the release's table base: for each ship its
 // record fields in layout order, then its 8 slots in order, each slot's fields in layout order.
@@ -49,9 +52,6 @@ class SaveFailure : public rt::RuntimeError {
 // it held before.
 void WriteTableWhole(rt::FileTable& files, int number, Release release, const ShipTable& table,
                      const ShipTable& before);
-
-// ReadTableToSave, then WriteTableWhole over what it read.
-void SaveTable(rt::FileTable& files, int number, Release release, const ShipTable& table);
 
 inline constexpr const char* kTableCut = "File too short for its ship table: nothing was saved";
 inline constexpr const char* kMarkerMissing = "Version marker no longer found: nothing was saved";

@@ -94,15 +94,10 @@ void ForEachField(Table& table, Access&& access) {
 // bytes into the file, whatever their rooms beyond the file's 17 ships and 8 slots hold.
 std::string TableFieldBytes(const ShipTable& table);
 
-// How many bytes the fields of one entry, and of the whole table, take in the file.
-constexpr std::size_t EntryFieldByteCount() {
-  std::int64_t bytes = 0;
-  for (const auto& place : flight_ovl::kShipFields) bytes += place.span.length;
-  for (const auto& place : flight_ovl::kSlotFields) bytes += flight_ovl::kSlots * place.span.length;
-  return static_cast<std::size_t>(bytes);
-}
-inline constexpr std::size_t kTableFieldByteCount = flight_ovl::kShips * EntryFieldByteCount();
-static_assert(EntryFieldByteCount() == 106);
+// How many bytes the fields of the whole table take in the file.
+inline constexpr std::size_t kTableFieldByteCount =
+    static_cast<std::size_t>(flight_ovl::kShips * flight_ovl::KnownBytesPerEntry());
+static_assert(flight_ovl::KnownBytesPerEntry() == 106);
 
 // The table whose TableFieldBytes are `bytes` (kTableFieldByteCount of them); its rooms beyond
 // the file's ships and slots stay blank.

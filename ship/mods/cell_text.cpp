@@ -115,10 +115,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool IsControl(char32_t code_point) {
-  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
-}
-
 }  // namespace
 
 std::string_view WithoutEndSpaces(std::string_view text) {
@@ -190,7 +186,7 @@ NameCell ReadName(std::string_view cell) {
     }
     const rt::Utf8Step step = rt::DecodeUtf8(cell.substr(i));
     const std::string_view character = cell.substr(i, step.length);
-    if (step.status != rt::Utf8Step::Status::Complete || IsControl(step.code_point)) {
+    if (step.status != rt::Utf8Step::Status::Complete || rt::IsControl(step.code_point)) {
       out.problem = "a control character; write its byte as \\xHH";
       return out;
     }
@@ -208,24 +204,7 @@ NameCell ReadName(std::string_view cell) {
 }
 
 std::string Quote(std::string_view cell) {
-  std::string out = "\"";
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < cell.size(); ++characters) {
-    if (characters == kQuotedCharacters) return out + "\xE2\x80\xA6\"";
-    const rt::Utf8Step step = rt::DecodeUtf8(cell.substr(i));
-    if (step.status == rt::Utf8Step::Status::Complete && !IsControl(step.code_point)) {
-      out += cell.substr(i, step.length);
-      i += step.length;
-      continue;
-    }
-    // A control character's bytes, or the one byte that no character starts with.
-    const std::size_t length = step.status == rt::Utf8Step::Status::Complete ? step.length : 1;
-    for (std::size_t j = i; j < i + length; ++j) {
-      out += "\\x" + HexOf(static_cast<unsigned char>(cell[j]), 2);
-    }
-    i += length;
-  }
-  return out + "\"";
+  return "\"" + rt::TerminalSafe(cell, kQuotedCharacters) + "\"";
 }
 
 }  // namespace ship

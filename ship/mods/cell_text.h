@@ -44,9 +44,8 @@ struct NameCell {
 // character that code page 437 has as its byte there, as the editor stores a typed one.
 NameCell ReadName(std::string_view cell);
 
-// A cell in quotes, as a problem shows it: control characters (C0, DEL, C1) and bytes that are
-// not UTF-8 as \xHH, so that a shared file cannot send commands to the terminal it is shown on;
-// and only up to kQuotedCharacters characters, then "…".
+// A cell in quotes, as a problem shows it: terminal-safe (rt::TerminalSafe), and only up to
+// kQuotedCharacters characters, then "…".
 std::string Quote(std::string_view cell);
 inline constexpr std::size_t kQuotedCharacters = 60;
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "runtime/base/files.h"
+#include "runtime/base/runtime_error.h"
 #include "ship/format/overlay_file.h"
-#include "ship/format/overlay_io.h"
 #include "ship/format/table_fields.h"
 
 namespace ship {
@@ -38,6 +41,8 @@ std::optional<std::size_t> FirstDifferenceOutside(const std::vector<fo::Span>& f
   const auto compare = [&](std::size_t to) -> std::optional<std::size_t> {
     to = std::min(to, a.size());
     if (from >= to) return std::nullopt;
+    // memcmp compares a word at a time; the byte that differs is looked for only where one does.
+    if (std::memcmp(a.data() + from, b.data() + from, to - from) == 0) return std::nullopt;
     const auto at = std::mismatch(a.begin() + static_cast<std::ptrdiff_t>(from),
                                   a.begin() + static_cast<std::ptrdiff_t>(to),
                                   b.begin() + static_cast<std::ptrdiff_t>(from))
@@ -52,21 +57,17 @@ std::optional<std::size_t> FirstDifferenceOutside(const std::vector<fo::Span>& f
   return compare(a.size());
 }
 
-std::optional<std::string> Mismatch(rt::FileTable& files, int file, int backup) {
-  const std::int64_t size = files.Size(file);
-  const std::int64_t backup_size = files.Size(backup);
-  if (backup_size != size) {
-    return "it is " + std::to_string(backup_size) + " bytes long, this file " +
-           std::to_string(size);
+// Why the backup's bytes are not those of a backup of the file's; nullopt when they are.
+std::optional<std::string> Mismatch(std::string_view bytes, std::string_view backup_bytes) {
+  if (backup_bytes.size() != bytes.size()) {
+    return "it is " + std::to_string(backup_bytes.size()) + " bytes long, this file " +
+           std::to_string(bytes.size());
   }
-  const auto release = DetectRelease(files, file);
-  const auto backup_release = DetectRelease(files, backup);
+  const auto release = ReleaseOfBytes(bytes);
+  const auto backup_release = ReleaseOfBytes(backup_bytes);
   if (!release || backup_release != release) {
     return "it is of " + ReleaseText(backup_release) + ", this file of " + ReleaseText(release);
   }
-  const auto count = static_cast<std::size_t>(size);
-  const std::string bytes = files.ReadAt(file, 1, count);
-  const std::string backup_bytes = files.ReadAt(backup, 1, count);
   const auto at = FirstDifferenceOutside(FieldSpans(*release), bytes, backup_bytes);
   if (!at) return std::nullopt;
   return "it differs from this file at byte " +
@@ -74,33 +75,42 @@ std::optional<std::string> Mismatch(rt::FileTable& files, int file, int backup) 
          ", outside the ship table";
 }
 
-// The game file and the file under its backup's name, opened only for reading.
-struct BothFiles {
-  BothFiles(const std::string& path, const std::string& backup_path) {
-    files.OpenReadOnly(path, file);
-    files.OpenReadOnly(backup_path, backup);
-  }
-  rt::FileTable files;
-  int file = 1;
-  int backup = 2;
-};
-
 }  // namespace
 
-BackupOfFile ReadBackupOf(const std::string& path, const std::string& backup_path) {
-  BothFiles both(path, backup_path);
-  BackupOfFile result{.not_backup = Mismatch(both.files, both.file, both.backup)};
-  if (!result.not_backup) result.table = ReadOpenOverlay(both.files, both.backup)->table;
-  both.files.CloseAllFiles();
-  return result;
-}
-
-std::optional<std::string> NotBackupBecause(const std::string& path,
-                                            const std::string& backup_path) {
-  BothFiles both(path, backup_path);
-  auto reason = Mismatch(both.files, both.file, both.backup);
-  both.files.CloseAllFiles();
-  return reason;
+BackupStatus LookAtBackup(rt::FileTable& files, int number, std::string_view bytes,
+                          const std::string& backup_path) {
+  namespace fs = std::filesystem;
+  BackupStatus status{.path = backup_path};
+  std::error_code error;
+  const fs::file_status stands = fs::symlink_status(backup_path, error);
+  if (stands.type() == fs::file_type::not_found) return status;
+  if (fs::is_symlink(stands) && !fs::exists(fs::status(backup_path, error))) {
+    status.not_backup = "it is a link to a file that does not exist";
+    return status;
+  }
+  int backup = 0;
+  try {
+    backup = files.NextFileNumber();
+    files.OpenReadOnly(backup_path, backup);
+    if (files.Identity(backup) == files.Identity(number)) {
+      status.not_backup = rt::kSameFileNoCopy;
+    } else {
+      const std::string backup_bytes =
+          files.ReadAt(backup, 1, static_cast<std::size_t>(files.Size(backup)));
+      status.not_backup = Mismatch(bytes, backup_bytes);
+      if (!status.not_backup) status.table = OverlayOfBytes(backup_bytes)->table;
+    }
+  } catch (const rt::RuntimeError& failure) {
+    status.table.reset();
+    status.not_backup = std::string("it cannot be read: ") + failure.what();
+  }
+  try {
+    if (backup != 0 && files.IsOpen(backup)) files.Close(backup);
+  } catch (const rt::RuntimeError& failure) {
+    status.table.reset();
+    status.not_backup = std::string("it cannot be closed: ") + failure.what();
+  }
+  return status;
 }
 
 }  // namespace ship

@@ -1,11 +1,12 @@
 #include "ship/session/overlay_save.h"
 
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "runtime/base/signal_block.h"
 #include "ship/format/table_fields.h"
-#include "ship/session/overlay_recovery.h"
+#include "ship/session/game_file.h"
 #include "ship/session/save_journal.h"
 
 namespace ship {
@@ -17,76 +18,42 @@ std::string NameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-// Makes the backup where none stands, first removing what backups cut short left beside it:
-// each is told in the result's notes. Whether it made one.
-bool MakeBackup(rt::FileTable& files, const std::string& path, std::vector<std::string>& notes) {
+// Makes the backup from the open file, unless something stands under its name, first removing
+// what backups cut short left beside it: each is told in the notes. Whether it made one.
+bool MakeBackup(rt::FileTable& files, int number, const std::string& path,
+                std::vector<std::string>& notes) {
   const std::string backup = BackupPathOf(path);
+  std::error_code error;
+  if (std::filesystem::symlink_status(backup, error).type() !=
+      std::filesystem::file_type::not_found) {
+    return false;
+  }
   for (const std::string& leftover : rt::RemoveLeftoverCopies(backup)) {
     notes.push_back(LeftoverRemoved(leftover));
   }
   try {
-    return rt::CopyToNewFile(path, backup, files.access_hook());
+    return files.CopyToNewFile(number, backup);
   } catch (const rt::RuntimeError& error) {
     throw SaveFailure("The backup " + NameOf(backup) + " cannot be made: " + error.what(), true);
   }
 }
 
-ShipTable ReadToSave(rt::FileTable& files, int number, Release release) {
+void MakeJournal(rt::FileTable& files, const std::string& journal_path, const Journal& journal) {
   try {
-    return ReadTableToSave(files, number, release);
+    WriteJournal(files, journal_path, journal);
   } catch (const rt::RuntimeError& error) {
-    throw SaveFailure(error.what(), true);
-  }
-}
-
-// "5 seconds", "200 milliseconds".
-std::string DurationText(std::chrono::milliseconds duration) {
-  if (duration.count() % 1000 == 0) {
-    const auto seconds = duration.count() / 1000;
-    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
-  }
-  return std::to_string(duration.count()) + " milliseconds";
-}
-
-// Waits for our other writers to finish with the file.
-void TakeLock(rt::FileTable& files, int number, const std::string& path,
-              std::chrono::milliseconds patience) {
-  bool taken = false;
-  try {
-    taken = files.Lock(number, rt::LockKind::Exclusive, patience);
-  } catch (const rt::RuntimeError& error) {
-    throw SaveFailure(NameOf(path) + " cannot be locked: " + error.what(), true);
-  }
-  if (!taken) {
-    throw SaveFailure(NameOf(path) + " is held by another program (which one cannot be told) " +
-                          "for longer than " + DurationText(patience) + "; nothing was written",
+    throw SaveFailure("The journal " + NameOf(journal_path) + " cannot be made: " + error.what(),
                       true);
   }
 }
 
-// Under the lock, a journal that stands is of a save that was cut: it is undone first, or, where
-// it cannot be, the save is refused, for the journal would be lost.
-void UndoCutSave(rt::FileTable& files, int number, const std::string& path) {
-  const Recovery recovery = RecoverOpen(files, number, path, true);
-  if (recovery.outcome == CutSave::Left) throw SaveFailure(recovery.message, true);
-}
-
-void MakeJournal(rt::FileTable& files, const std::string& path, const Journal& journal) {
+// Removes the journal of a save that wrote nothing; the failure's message gains a line when it
+// cannot be (the next session removes it: every field holds what it held before).
+void DropJournal(rt::FileTable& files, const std::string& journal_path, std::string& message) {
   try {
-    WriteJournal(files, path, journal);
+    files.RemoveFile(journal_path);
   } catch (const rt::RuntimeError& error) {
-    throw SaveFailure(
-        "The journal " + NameOf(JournalPathOf(path)) + " cannot be made: " + error.what(), true);
-  }
-}
-
-void DropJournal(const std::string& path, bool file_unchanged) {
-  try {
-    RemoveJournal(path);
-  } catch (const rt::RuntimeError& error) {
-    throw SaveFailure(
-        "The journal " + NameOf(JournalPathOf(path)) + " cannot be removed: " + error.what(),
-        file_unchanged);
+    message += "\rThe journal " + NameOf(journal_path) + " cannot be removed: " + error.what();
   }
 }
 
@@ -94,62 +61,79 @@ void DropJournal(const std::string& path, bool file_unchanged) {
 // the size and the release it was when the journal was made. Another program that takes no
 // lock could have replaced it or cut it meanwhile.
 void CheckStillTheFile(rt::FileTable& files, int number, const std::string& path,
-                       const Journal& journal) {
-  const char* failure = nullptr;
+                       const std::string& journal_path, const Journal& journal) {
+  std::string failure;
   try {
     if (!files.IsNamed(number, path)) {
-      failure = " was replaced by another file while it was saved; nothing was written";
+      failure =
+          NameOf(path) + " was replaced by another file while it was saved; nothing was written";
     } else if (files.Size(number) != journal.size) {
-      failure = " changed its size while it was saved; nothing was written";
+      failure = NameOf(path) + " changed its size while it was saved; nothing was written";
     } else if (!MarkerInPlace(files, number, journal.release)) {
-      failure = " lost its version marker while it was saved; nothing was written";
+      failure = NameOf(path) + " lost its version marker while it was saved; nothing was written";
     }
   } catch (const rt::RuntimeError& error) {
-    DropJournal(path, true);
-    throw SaveFailure(error.what(), true);
+    failure = error.what();
   }
-  if (failure == nullptr) return;
-  DropJournal(path, true);
-  throw SaveFailure(NameOf(path) + failure, true);
+  if (failure.empty()) return;
+  DropJournal(files, journal_path, failure);
+  throw SaveFailure(failure, true);
 }
 
-// Writes the table over what the journal keeps; the journal goes once the table is whole on
-// the disk, or once a failed write was undone. After a write that could not be undone it stays,
-// for the next program to roll the file back from.
+// Writes the table over what the journal keeps. A failed write that was undone takes the
+// journal with it; one that could not be undone leaves it, for the next session to roll the
+// file back from. Once the table is whole on the disk, a journal that cannot be removed is only
+// a note: the next session finds every field as the save wrote it, and removes it.
 void WriteJournaled(rt::FileTable& files, int number, const std::string& path,
-                    const Journal& journal, const ShipTable& table) {
+                    const std::string& journal_path, const Journal& journal,
+                    std::vector<std::string>& notes) {
   try {
-    WriteTableWhole(files, number, journal.release, table, journal.before);
+    WriteTableWhole(files, number, journal.release, journal.after, journal.before);
   } catch (const SaveFailure& failure) {
-    if (failure.FileUnchanged()) DropJournal(path, true);
-    throw;
+    if (!failure.FileUnchanged()) throw;
+    std::string message = failure.what();
+    DropJournal(files, journal_path, message);
+    throw SaveFailure(message, true);
   }
-  DropJournal(path, false);
+  try {
+    files.RemoveFile(journal_path);
+  } catch (const rt::RuntimeError& error) {
+    notes.push_back(NameOf(path) + " was written, but its journal " + NameOf(journal_path) +
+                    " cannot be removed (" + error.what() + "); the next start removes it.");
+  }
 }
 
-SaveResult SaveOpen(rt::FileTable& files, int number, const std::string& path, Release release,
-                    const ShipTable& table, const std::optional<ShipTable>& expected,
-                    const SaveOptions& options) {
-  SaveResult result;
-  // A first look, without the lock, decides whether a backup is due; it is made before the lock
-  // is taken, so that our other writers never wait for a whole copy.
-  result.on_disk = ReadToSave(files, number, release);
-  if (expected && TableFieldBytes(result.on_disk) != TableFieldBytes(*expected)) return result;
+bool Differ(const ShipTable& one, const ShipTable& other) {
+  return TableFieldBytes(one) != TableFieldBytes(other);
+}
 
+}  // namespace
+
+SaveResult SaveLocked(rt::FileTable& files, int number, const std::string& path,
+                      const std::string& journal_path, const Recovery& cut_save, Release release,
+                      const ShipTable& table, const std::optional<ShipTable>& expected,
+                      const SaveOptions& options) {
+  if (cut_save.journal_stands) throw SaveFailure(cut_save.message, !cut_save.file_changed);
+  SaveResult result;
   rt::SignalBlock block;
   try {
-    if (options.backup && TableFieldBytes(table) != TableFieldBytes(result.on_disk)) {
-      result.backup_made = MakeBackup(files, path, result.notes);
+    try {
+      result.on_disk = ReadTableToSave(files, number, release);
+      if (expected && Differ(result.on_disk, *expected)) return result;
+      if (options.backup && Differ(table, result.on_disk)) {
+        result.backup_made = MakeBackup(files, number, path, result.notes);
+      }
+      const Journal journal{release, files.Size(number), files.Identity(number), result.on_disk,
+                            table};
+      MakeJournal(files, journal_path, journal);
+      CheckStillTheFile(files, number, path, journal_path, journal);
+      WriteJournaled(files, number, path, journal_path, journal, result.notes);
+    } catch (const SaveFailure&) {
+      throw;
+    } catch (const rt::RuntimeError& error) {
+      // Every call before the first write of the table: nothing of the file was written.
+      throw SaveFailure(error.what(), true);
     }
-    TakeLock(files, number, path, options.lock_patience);
-    UndoCutSave(files, number, path);
-    result.on_disk = ReadToSave(files, number, release);
-    if (expected && TableFieldBytes(result.on_disk) != TableFieldBytes(*expected)) return result;
-
-    const Journal journal{release, files.Size(number), files.Identity(number), result.on_disk};
-    MakeJournal(files, path, journal);
-    CheckStillTheFile(files, number, path, journal);
-    WriteJournaled(files, number, path, journal, table);
   } catch (const SaveFailure& failure) {
     if (result.notes.empty()) throw;
     std::string message = failure.what();
@@ -160,7 +144,42 @@ SaveResult SaveOpen(rt::FileTable& files, int number, const std::string& path, R
   return result;
 }
 
-}  // namespace
+SaveResult SaveOverlay(rt::FileTable& files, const std::string& path, Release release,
+                       const ShipTable& table, const std::optional<ShipTable>& expected,
+                       const SaveOptions& options) {
+  std::optional<GameFile> file;
+  try {
+    file.emplace(files, path, FileUse::Save,
+                 SessionOptions{.lock_patience = options.lock_patience});
+  } catch (const SaveFailure&) {
+    throw;
+  } catch (const rt::RuntimeError& error) {
+    throw SaveFailure(error.what(), true);
+  }
+  const Recovery& cut_save = file->cut_save();
+  const bool rolled_back = cut_save.file_changed;
+  SaveResult result;
+  try {
+    result = file->Save(release, table, expected, options);
+  } catch (const SaveFailure& failure) {
+    std::string message = failure.what();
+    try {
+      file->Close();
+    } catch (const rt::RuntimeError& error) {
+      message += "\r" + std::string(error.what());
+    }
+    throw SaveFailure(message, failure.FileUnchanged() && !rolled_back);
+  }
+  try {
+    // Closing lets go of the lock.
+    file->Close();
+  } catch (const rt::RuntimeError& error) {
+    // After the flush the table is on the disk: a close that fails loses nothing of it.
+    if (!result.saved) throw SaveFailure(error.what(), !rolled_back);
+    result.notes.push_back(path + ": " + error.what());
+  }
+  return result;
+}
 
 std::string BackupPathOf(const std::string& path) {
   return path + kBackupSuffix;
@@ -168,37 +187,6 @@ std::string BackupPathOf(const std::string& path) {
 
 std::string LeftoverRemoved(const std::string& name) {
   return "Removed " + name + ", left by a backup cut short.";
-}
-
-SaveResult SaveOverlay(rt::FileTable& files, const std::string& path, Release release,
-                       const ShipTable& table, const std::optional<ShipTable>& expected,
-                       const SaveOptions& options) {
-  int number = 0;
-  try {
-    number = files.NextFileNumber();
-    files.OpenForSave(path, number);
-  } catch (const rt::RuntimeError& error) {
-    throw SaveFailure(error.what(), true);
-  }
-  SaveResult result;
-  try {
-    result = SaveOpen(files, number, path, release, table, expected, options);
-  } catch (const SaveFailure& failure) {
-    try {
-      files.Close(number);
-    } catch (const rt::RuntimeError& error) {
-      throw SaveFailure(std::string(failure.what()) + "\r" + error.what(), failure.FileUnchanged());
-    }
-    throw;
-  }
-  try {
-    // Closing lets go of the lock.
-    files.Close(number);
-  } catch (const rt::RuntimeError& error) {
-    // After the flush a close should not fail; when it does, nothing is claimed of the file.
-    throw SaveFailure(error.what(), !result.saved);
-  }
-  return result;
 }
 
 }  // namespace ship

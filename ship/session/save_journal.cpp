@@ -20,12 +20,13 @@ namespace fo = flight_ovl;
 //       8  the file's size before the save
 //      16  the file's identity: device or volume, then inode or file index
 //    1802  the table's field bytes before the save, in walk order (TableFieldBytes)
+//    1802  the table's field bytes that the save writes, in the same order
 //       8  the checksum (FNV-1a, 64 bits) of every byte before it
-constexpr std::string_view kMagic = "TVKJRNL1";
+constexpr std::string_view kMagic = "TVKJRNL2";
 constexpr std::size_t kNumber = 8;
 constexpr std::size_t kHead = kMagic.size() + 4 * kNumber;
 constexpr std::size_t kFieldBytes = kTableFieldByteCount;
-constexpr std::size_t kWhole = kHead + kFieldBytes + kNumber;
+constexpr std::size_t kWhole = kHead + 2 * kFieldBytes + kNumber;
 
 std::uint64_t Checksum(std::string_view bytes) {
   std::uint64_t hash = 0xcbf29ce484222325u;
@@ -56,7 +57,11 @@ std::size_t PlaceOf(Release release) {
 }  // namespace
 
 std::string JournalPathOf(const std::string& path) {
-  return path + kJournalSuffix;
+  return rt::RealNameOf(path) + kJournalSuffix;
+}
+
+std::size_t JournalLength() {
+  return kWhole;
 }
 
 std::string EncodeJournal(const Journal& journal) {
@@ -66,6 +71,7 @@ std::string EncodeJournal(const Journal& journal) {
   PutNumber(bytes, journal.identity.device);
   PutNumber(bytes, journal.identity.file);
   bytes += TableFieldBytes(journal.before);
+  bytes += TableFieldBytes(journal.after);
   PutNumber(bytes, Checksum(bytes));
   return bytes;
 }
@@ -83,31 +89,31 @@ std::optional<Journal> DecodeJournal(std::string_view bytes) {
   journal.identity = {NumberAt(bytes, kMagic.size() + 2 * kNumber),
                       NumberAt(bytes, kMagic.size() + 3 * kNumber)};
   journal.before = TableOfFieldBytes(bytes.substr(kHead, kFieldBytes));
+  journal.after = TableOfFieldBytes(bytes.substr(kHead + kFieldBytes, kFieldBytes));
   return journal;
 }
 
-void WriteJournal(rt::FileTable& files, const std::string& path, const Journal& journal) {
-  const std::string name = JournalPathOf(path);
+bool IsCutJournal(std::string_view bytes) {
+  return bytes.size() < kWhole && kMagic.starts_with(bytes.substr(0, kMagic.size()));
+}
+
+void WriteJournal(rt::FileTable& files, const std::string& journal_path, const Journal& journal) {
   const int number = files.NextFileNumber();
-  files.OpenNew(name, number);
+  files.OpenNew(journal_path, number);
   try {
     files.WriteAt(number, 1, EncodeJournal(journal));
     files.Flush(number);
     files.Close(number);
-    rt::FlushFolderOf(name);
+    files.FlushFolderOf(journal_path);
   } catch (const rt::RuntimeError& error) {
     try {
       if (files.IsOpen(number)) files.Close(number);
-      rt::RemoveFile(name);
+      files.RemoveFile(journal_path);
     } catch (const rt::RuntimeError& cleaning) {
       throw rt::RuntimeError(std::string(error.what()) + "\r" + cleaning.what());
     }
     throw;
   }
-}
-
-void RemoveJournal(const std::string& path) {
-  rt::RemoveFile(JournalPathOf(path));
 }
 
 }  // namespace ship

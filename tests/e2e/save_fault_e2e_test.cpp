@@ -102,10 +102,10 @@ TEST(SaveFaultE2eTest, AReadOnlyFileIsToldOnScreenAndASecondSaveWorksOnceWritabl
   EXPECT_TRUE(folder.Read("FLIGHT.OVL.orig") == sample) << "the backup";
 }
 
-// A file-size limit inside the table is found before the first write, as a full disk would be:
+// A file-size limit inside the table is found before the first write, and told for what it is:
 // the editor says so and goes on, rather than being ended by the signal such a write raises.
 // Without a backup (--no-backup), the limit is met by the table's writes themselves.
-TEST(SaveFaultE2eTest, AFileSizeLimitInsideTheTableIsToldAsDiskFull) {
+TEST(SaveFaultE2eTest, AFileSizeLimitInsideTheTableIsToldForWhatItIs) {
   tests::ScratchFolder folder;
   const std::string sample = tools::SampleOverlay(ship::Release::V1_0, tools::kDefaultSeed);
   folder.Write("FLIGHT.OVL", sample);
@@ -119,7 +119,7 @@ TEST(SaveFaultE2eTest, AFileSizeLimitInsideTheTableIsToldAsDiskFull) {
   editor.Send("s");
   editor.WaitForText("About to save changes!");
   editor.Send("y");
-  editor.WaitForText("Disk full");
+  editor.WaitForText("File size limit exceeded");
   EXPECT_TRUE(editor.Screen().Contains("FLIGHT.OVL was not changed.")) << editor.Dump();
   EXPECT_FALSE(editor.Screen().Contains("backup")) << "--no-backup makes none";
   editor.SendKey(rt::Key::Enter);

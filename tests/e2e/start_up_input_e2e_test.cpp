@@ -371,7 +371,7 @@ std::vector<std::vector<std::string>> ScreensInMemory(const std::string& bytes, 
       if (i < downs) terminal.Key(rt::Key::Down);
     });
   }
-  editor.Run();
+  EXPECT_EQ(editor.Run(), rt::kRunInputEnded);
   return screens;
 }
 

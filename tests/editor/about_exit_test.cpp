@@ -19,7 +19,7 @@ TEST_F(EditorTest, AboutShowsItsLinesAndChangesNothing) {
             EXPECT_FALSE(Shows("About..."));
             EXPECT_EQ(Focused(), "lbShips");
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 TEST_F(EditorTest, ReturnToEditorOnlyClosesTheMenu) {
@@ -33,7 +33,7 @@ TEST_F(EditorTest, ReturnToEditorOnlyClosesTheMenu) {
             EXPECT_FALSE(Shows("Save Changes"));
             EXPECT_EQ(Text(kShipForm, "tbHull"), "5");
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 TEST_F(EditorTest, ExitAsksAndNoGoesOn) {

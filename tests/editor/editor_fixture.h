@@ -28,6 +28,13 @@ using tests::kBackupNote;
 // process.
 struct EditorOnMemory {
   explicit EditorOnMemory(const std::string& path) : editor(terminal, path) {}
+  // A program that ended before its script did would skip the checks of the steps left.
+  ~EditorOnMemory() {
+    if (terminal.steps_left() != 0)
+      ADD_FAILURE() << "the program ended with idle steps of the script unrun";
+  }
+  EditorOnMemory(const EditorOnMemory&) = delete;
+  EditorOnMemory& operator=(const EditorOnMemory&) = delete;
 
   // Whether any row of the screen shows the text.
   bool Shows(std::string_view text) const {
@@ -50,6 +57,11 @@ struct EditorOnMemory {
 // The editor on an in-memory terminal, working on a sample FLIGHT.OVL in a scratch folder.
 class EditorTest : public ::testing::Test {
  protected:
+  // A program that ended before its script did would skip the checks of the steps left.
+  void TearDown() override {
+    EXPECT_EQ(term.steps_left(), 0U) << "the program ended with idle steps of the script unrun";
+  }
+
   // Writes the sample of a release (none: a file of no known release) as FLIGHT.OVL.
   void WriteSample(std::optional<ship::Release> release = ship::Release::V1_0) {
     release_ = release;
@@ -74,7 +86,7 @@ class EditorTest : public ::testing::Test {
     for (const auto& step : steps) term.AtIdle(step);
   }
   // Runs the editor until the script ends or the program ends; returns what Run returned.
-  int Run() { return editor.Run(); }
+  [[nodiscard]] int Run() { return editor.Run(); }
 
   // Text boxes and labels, by name.
   std::string Text(const rt::FormDesign& form, std::string_view name) {

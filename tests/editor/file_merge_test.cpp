@@ -95,7 +95,7 @@ TEST_F(FileMergeTest, ASaveKeepsTheOtherProgramsChangesToOtherFields) {
             term.Click(kListItem0.column, kListItem0.row);
           },
           [&] { EXPECT_EQ(Text(kShipForm, "tbShortName"), "AAA"); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 // Both changed ship 3's rear shield: the box lists it, and each of its answers.
@@ -151,7 +151,7 @@ TEST_F(FileMergeTest, AFieldBothChangedIsAskedAndEachAnswerDoesWhatItSays) {
       }
       run.editor.runtime().EndProgram();
     });
-    run.editor.Run();
+    EXPECT_EQ(run.editor.Run(), 0);
   }
 }
 
@@ -179,7 +179,7 @@ TEST_F(FileMergeTest, AChangeWhileTheQuestionStandsIsMergedToo) {
             EXPECT_EQ(FileValue(6, ShipField::Hull), 4444);
             EXPECT_EQ(FileValue(3, ShipField::RearShield), 150);
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 // Two editors on one file, each editing its own field, both saving, in either order: the file
@@ -221,7 +221,7 @@ TEST_F(FileMergeTest, TwoEditorsSavingInEitherOrderKeepBothEdits) {
       t.AtIdle([&] { t.Key(rt::Key::Enter); });
       t.AtIdle([&] {
         late.Type(late_edit.box, late_edit.typed);
-        early.editor.Run();
+        EXPECT_EQ(early.editor.Run(), 0);
         if (reload_first) {
           t.Key(rt::Key::F5);
         } else {
@@ -253,7 +253,7 @@ TEST_F(FileMergeTest, TwoEditorsSavingInEitherOrderKeepBothEdits) {
         EXPECT_FALSE(late.editor.HasUnsavedChanges());
         late.editor.runtime().EndProgram();
       });
-      late.editor.Run();
+      EXPECT_EQ(late.editor.Run(), 0);
       EXPECT_EQ(FileText(0, ShipField::ShortName, 3), "AAA");
       EXPECT_EQ(FileValue(0, ShipField::Hull), 4321);
     }
@@ -302,7 +302,7 @@ TEST_F(FileMergeTest, ReloadAfterTheBackupIsCopiedBackShowsTheRestoredTable) {
             EXPECT_TRUE(Shows("FLIGHT.OVL has not changed"));
             term.Key(rt::Key::Enter);
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 // F5 where both changed a field: Yes keeps yours, No takes the file's, Cancel takes nothing.
@@ -328,7 +328,7 @@ TEST_F(FileMergeTest, ReloadAsksAboutAFieldBothChanged) {
             EXPECT_EQ(Text(kShipForm, "tbHull"), " 999");
             EXPECT_TRUE(StatusSaysNothing()) << StatusEnd();
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 // On a terminal wide enough, the hint line offers F5 after F2; a click on it reloads.
@@ -351,7 +351,7 @@ TEST_F(FileMergeTest, TheHintLineOffersReload) {
             term.Key(rt::Key::Enter);
           },
           [&] { EXPECT_EQ(Text(kShipForm, "tbHull"), " 999"); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 }  // namespace

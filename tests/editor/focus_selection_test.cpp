@@ -60,7 +60,7 @@ TEST_F(FocusSelectionTest, ShipBoxesSelectTheirWholeText) {
                 "500");
       run.editor.runtime().EndProgram();
     });
-    run.editor.Run();
+    EXPECT_EQ(run.editor.Run(), 0);
   }
 }
 
@@ -78,7 +78,7 @@ TEST_F(FocusSelectionTest, NameBoxesSelectTheirWholeText) {
             EXPECT_EQ(Text(kShipForm, "tbShortName"), "ABC");
             editor.runtime().EndProgram();
           }});
-  Run();
+  EXPECT_EQ(Run(), 0);
 }
 
 // A click still puts the caret where it lands, selecting nothing.
@@ -91,7 +91,7 @@ TEST_F(FocusSelectionTest, AClickPlacesTheCaret) {
             EXPECT_EQ(Text(kShipForm, "tbHull"), " 8588");
             editor.runtime().EndProgram();
           }});
-  Run();
+  EXPECT_EQ(Run(), 0);
 }
 
 // The Weapons form: the Tab ring holds its four boxes and three buttons.
@@ -123,7 +123,7 @@ TEST_F(FocusSelectionTest, WeaponBoxesSelectTheirWholeText) {
           "7");
       run.editor.runtime().EndProgram();
     });
-    run.editor.Run();
+    EXPECT_EQ(run.editor.Run(), 0);
   }
 }
 

@@ -140,10 +140,10 @@ TEST_F(SaveFaultTest, AFileChangedSinceStartUpIsToldAndNotWritten) {
   }
 }
 
-// A file size limit inside the table is found before the first write, as a full disk would be;
+// A file size limit inside the table is found before the first write, and told for what it is;
 // root is bound by the limit as anyone is. The same limit stops the copy to the backup when
 // there is none yet.
-TEST_F(SaveFaultTest, AFileSizeLimitInsideTheTableIsDiskFullAndNothingIsWritten) {
+TEST_F(SaveFaultTest, AFileSizeLimitInsideTheTableIsToldAndNothingIsWritten) {
   WriteSample(ship::Release::V1_0);
   const auto limit = static_cast<rlim_t>(fo::EntryOffset(Base(), 8));
   const auto limited = [this, limit](bool backup_made) {
@@ -166,9 +166,11 @@ TEST_F(SaveFaultTest, AFileSizeLimitInsideTheTableIsDiskFullAndNothingIsWritten)
     };
   };
   const Fault faults[] = {
-      {"a backup made before", limited(true), lift, "Disk full", Fate::Unchanged, unchanged(true)},
+      {"a backup made before", limited(true), lift, "File size limit exceeded", Fate::Unchanged,
+       unchanged(true)},
       {"no backup yet", limited(false), lift,
-       "The backup FLIGHT.OVL.orig cannot be made: Disk full", Fate::Unchanged, unchanged(false)},
+       "The backup FLIGHT.OVL.orig cannot be made: File size limit exceeded", Fate::Unchanged,
+       unchanged(false)},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);

@@ -1,10 +1,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "runtime/base/runtime_error.h"
+#include "ship/session/game_file.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/form_geometry.h"
 #include "tests/support/processes.h"
@@ -56,8 +59,68 @@ TEST_F(SaveTest, YesWritesTheChangedFieldAndNothingElse) {
       EXPECT_TRUE(run.Shows("Are you sure?"));
       run.terminal.Char('y');
     });
-    run.editor.Run();
+    EXPECT_EQ(run.editor.Run(), rt::kRunInputEnded);
     EXPECT_EQ(Difference(FileBytes(), Saved()), "");
+  }
+}
+
+// The editor killed at each call of its run in turn (its start, the backup, the journal, the
+// table's writes, the flushes, the removal), saving through a link and through the plain name:
+// the next start, through the other name, finds the file before or after the save, never mixed,
+// no journal left, and a backup only of the file as it was.
+TEST_F(SaveTest, AnEditorKilledAtAnyCallOfItsSaveLeavesTheFileBeforeOrAfter) {
+  WriteSample();
+  std::filesystem::create_directory(folder().PathOf("mods"));
+  std::filesystem::create_symlink("../FLIGHT.OVL", folder().PathOf("mods/MY.OVL"));
+  const std::string plain = folder().PathOf("FLIGHT.OVL");
+  const std::string link = folder().PathOf("mods/MY.OVL");
+  // Runs the editor's save through name, killed at call kill_at (0: never); how many calls it made.
+  const auto run_killed = [&](const std::string& name, int kill_at) {
+    return tests::InChildProcess([&]() -> std::string {
+      EditorOnMemory run(name);
+      int calls = 0;
+      bool reading_fields = false;
+      run.editor.data().files.SetAccessHook([&](const rt::FileAccess& access) {
+        // A run of reads of the table's fields is one call.
+        const bool field_read = access.kind == rt::FileAccess::Kind::Read && access.count < 13;
+        if (field_read && reading_fields) return;
+        reading_fields = field_read;
+        if (++calls == kill_at) ::_exit(0);
+      });
+      run.terminal.AtIdle([&] { run.terminal.Key(rt::Key::Enter); });
+      run.terminal.AtIdle([&] { run.terminal.Click(kListColumn, kListRow + 3); });
+      run.terminal.AtIdle([&] {
+        run.Type("tbRearShield", "150");
+        run.SaveChanges();
+      });
+      run.terminal.AtIdle([&] { run.terminal.Char('y'); });
+      EXPECT_EQ(run.editor.Run(), rt::kRunInputEnded);
+      return std::to_string(calls);
+    });
+  };
+  for (const auto& [saver, next] : {std::pair{link, plain}, std::pair{plain, link}}) {
+    SCOPED_TRACE("saved through " + saver);
+    const int calls = std::stoi(run_killed(saver, 0));
+    ASSERT_EQ(Difference(FileBytes(), Saved()), "");
+    EXPECT_GT(calls, 700) << "the field writes are calls";
+    for (int kill_at = 1; kill_at <= calls; ++kill_at) {
+      SCOPED_TRACE("killed at call " + std::to_string(kill_at));
+      folder().Write("FLIGHT.OVL", original());
+      ::unlink(folder().PathOf("FLIGHT.OVL.orig").c_str());
+      ::unlink(folder().PathOf("mods/MY.OVL.orig").c_str());
+      ASSERT_EQ(run_killed(saver, kill_at), "");
+      rt::FileTable files;
+      const ship::GameFile file(files, next, ship::FileUse::Load);
+      EXPECT_FALSE(file.cut_save().journal_stands) << file.cut_save().message;
+      const std::string now = FileBytes();
+      EXPECT_TRUE(now == original() || now == Saved()) << Difference(now, original());
+      EXPECT_FALSE(folder().Holds("FLIGHT.OVL.journal"));
+      for (const char* backup : {"FLIGHT.OVL.orig", "mods/MY.OVL.orig"}) {
+        if (folder().Holds(backup)) {
+          EXPECT_TRUE(folder().Read(backup) == original()) << backup;
+        }
+      }
+    }
   }
 }
 
@@ -73,8 +136,62 @@ TEST_F(SaveTest, NoWritesNothingAndEscapeIsIgnored) {
             EXPECT_FALSE(Shows("About to save changes!"));
             EXPECT_EQ(Record(3).RearShield, 150) << "the commit ran before the question";
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), original()), "");
+}
+
+// A disk error at any look of the save at the file (its size, its identity, its lock, a read) is
+// the save's failure, told in its box; the editor goes on with every edit, and saves once the
+// cause is gone.
+TEST_F(SaveTest, ADiskErrorAtALookOfTheSaveIsToldAndTheEditsStay) {
+  using Kind = rt::FileAccess::Kind;
+  for (const Kind kind : {Kind::Stat, Kind::Lock, Kind::Open, Kind::Read}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    WriteSample();
+    ::unlink(folder().PathOf("FLIGHT.OVL.orig").c_str());
+    EditorOnMemory run(folder().PathOf("FLIGHT.OVL"));
+    int steps = 0;
+    run.terminal.AtIdle([&] {
+      ++steps;
+      run.terminal.Key(rt::Key::Enter);
+    });
+    run.terminal.AtIdle([&] {
+      ++steps;
+      run.terminal.Click(kListColumn, kListRow + 3);
+    });
+    run.terminal.AtIdle([&] {
+      ++steps;
+      run.Type("tbRearShield", "150");
+      run.SaveChanges();
+    });
+    run.terminal.AtIdle([&] {
+      ++steps;
+      // From the Yes on, every such call fails.
+      run.editor.data().files.SetAccessHook([kind](const rt::FileAccess& access) {
+        if (access.kind == kind) throw rt::RuntimeError("Device I/O error");
+      });
+      run.terminal.Char('y');
+    });
+    run.terminal.AtIdle([&] {
+      ++steps;
+      EXPECT_TRUE(run.Shows("Device I/O error"));
+      EXPECT_TRUE(run.Shows("FLIGHT.OVL was not changed."));
+      EXPECT_TRUE(run.Shows("Your changes are kept: you can save again."));
+      run.editor.data().files.SetAccessHook(nullptr);
+      run.terminal.Key(rt::Key::Enter);
+    });
+    run.terminal.AtIdle([&] {
+      ++steps;
+      run.SaveChanges();
+    });
+    run.terminal.AtIdle([&] {
+      ++steps;
+      run.terminal.Char('y');
+    });
+    EXPECT_EQ(run.editor.Run(), rt::kRunInputEnded);
+    EXPECT_EQ(steps, 7);
+    EXPECT_EQ(Difference(FileBytes(), Saved()), "");
+  }
 }
 
 // A write or the flush that fails is undone: the file is as it was, unless undoing fails too.
@@ -142,7 +259,7 @@ TEST_F(SaveTest, AFailingWriteOrFlushIsUndoneAndToldAndTheEditsStay) {
     // A file left partly written is ours to mend: the second save does not ask about it.
     terminal.AtIdle([&] { terminal.Char('y'); });
     terminal.AtIdle([&] { EXPECT_FALSE(shows("Save Changes...")); });
-    run.Run();
+    EXPECT_EQ(run.Run(), rt::kRunInputEnded);
     EXPECT_EQ(Difference(FileBytes(), Saved()), "");
   }
 }
@@ -151,16 +268,19 @@ TEST_F(SaveTest, AFailingWriteOrFlushIsUndoneAndToldAndTheEditsStay) {
 // the save, with every edit kept.
 TEST_F(SaveTest, TheFirstSaveKeepsTheFileAsItWasInABackup) {
   WriteSample();
-  const std::string backup = folder().PathOf("FLIGHT.OVL.orig");
-  ASSERT_EQ(::mkdir(backup.c_str(), 0755), 0);  // a folder, where no copy can be made
+  // The copy's writes fail, as on a disk that fails.
+  editor.data().files.SetAccessHook([](const rt::FileAccess& access) {
+    if (access.kind == rt::FileAccess::Kind::Copy) throw rt::RuntimeError("Device I/O error");
+  });
   EditAndSave();
   Script({[&] { term.Char('y'); },
           [&] {
-            EXPECT_TRUE(Shows("The backup FLIGHT.OVL.orig cannot be made: Path/File access error"));
+            EXPECT_TRUE(Shows("The backup FLIGHT.OVL.orig cannot be made: Device I/O error"));
             EXPECT_TRUE(Shows("FLIGHT.OVL was not changed."));
             EXPECT_TRUE(Shows("Your changes are kept: you can save again."));
             EXPECT_TRUE(FileBytes() == original());
-            ASSERT_EQ(::rmdir(backup.c_str()), 0);
+            EXPECT_FALSE(folder().Holds("FLIGHT.OVL.orig"));
+            editor.data().files.SetAccessHook(nullptr);
             term.Key(rt::Key::Enter);
           },
           [&] {
@@ -182,7 +302,7 @@ TEST_F(SaveTest, TheFirstSaveKeepsTheFileAsItWasInABackup) {
             EXPECT_EQ(Record(3).RearShield, 149);
             EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == original()) << "made once";
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 // What a backup cut short left beside the file is removed as the save makes the backup, and a
@@ -200,7 +320,7 @@ TEST_F(SaveTest, ASaveThatRemovedALeftoverSaysSo) {
             term.Key(rt::Key::Enter);
           },
           [&] { EXPECT_FALSE(Shows("Save Changes...")); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_TRUE(folder().Read("FLIGHT.OVL.orig") == original());
 }
 
@@ -220,7 +340,7 @@ TEST_F(SaveTest, RemovedFileIsNotCreatedAgain) {
             Menu('f', 's');
           },
           [&] { term.Char('y'); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), Saved()), "");
 }
 
@@ -237,7 +357,7 @@ TEST_F(SaveTest, FileOfAnotherReleaseSinceStartUpIsNotWritten) {
             EXPECT_TRUE(Shows("FLIGHT.OVL was not changed."));
             term.Key(rt::Key::Enter);
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), other), "");
 }
 
@@ -272,7 +392,7 @@ TEST_F(SaveTest, ReadOnlyFileIsToldAndASecondSaveWorksOnceWritable) {
         terminal.AtIdle([&] {
           if (run.Shows(kBackupNote) && !run.Shows("Permission denied")) seen += "saved";
         });
-        run.editor.Run();
+        if (run.editor.Run() != rt::kRunInputEnded) seen += ", ended before the script";
         return seen;
       },
       tests::Identity::Unprivileged);

@@ -85,7 +85,7 @@ TEST_F(ScreenNeedsTest, EveryFormMenuAndBoxStaysInTheRowsNeeded) {
         term.Char('n');
       },
   });
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 TEST_F(ScreenNeedsTest, TheBoxesOfAFileOfNoKnownReleaseStayInTheRowsNeeded) {
@@ -104,7 +104,7 @@ TEST_F(ScreenNeedsTest, TheBoxesOfAFileOfNoKnownReleaseStayInTheRowsNeeded) {
         ExpectOnlyDesktopBelow("the box of a save refused");
       },
   });
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 }  // namespace

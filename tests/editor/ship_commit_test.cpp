@@ -91,7 +91,7 @@ TEST_F(EditorTest, CommitCutsTextsAndKeepsNumbersInRange) {
       EXPECT_EQ(Stored(Record(0), FieldOf(c.box)), c.stored);
     });
   }
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), original()), "") << "No writes nothing";
 }
 
@@ -110,7 +110,7 @@ TEST_F(EditorTest, PickingAShipCommitsTheOneLeftAndShowsTheNewOne) {
             term.Click(kListColumn, kListRow);
           },
           [&] { EXPECT_EQ(Text(kShipForm, "tbShortName"), "ABC"); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 TEST_F(EditorTest, DoubleClickOnTheShownShipCommitsAndShowsItAgain) {
@@ -126,7 +126,7 @@ TEST_F(EditorTest, DoubleClickOnTheShownShipCommitsAndShowsItAgain) {
             EXPECT_EQ(Text(kShipForm, "tbShortName"), "Z  ");
             EXPECT_EQ(Record(0).Hull, 7);
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 // Values nobody typed are never changed, even those the range rule would replace.
@@ -148,7 +148,7 @@ TEST_F(EditorTest, VisitsAndSavesWithoutEditsKeepEveryByte) {
             Menu('f', 's');
           },
           [&] { term.Char('y'); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), original()), "");
 }
 
@@ -160,7 +160,7 @@ TEST_F(EditorTest, TextBoxesSelectTheirTextOnFocus) {
             term.Type("9");
           },
           [&] { EXPECT_EQ(Text(kShipForm, "tbEnginePower"), "9"); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 TEST_F(EditorTest, TabVisitsTheShipFormInItsOrder) {
@@ -176,7 +176,7 @@ TEST_F(EditorTest, TabVisitsTheShipFormInItsOrder) {
   }
   term.AtIdle([&] { term.Key(rt::Key::Tab, rt::kShift); });
   term.AtIdle([&] { EXPECT_EQ(Focused(), "cbWeapons"); });
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST_F(EditorTest, TheSameLetterAgainGoesOnToTheNextShipOfThatLetter) {
       EXPECT_EQ(Text(kShipForm, "tbLongName"), rt::ReadFixedText(Record(press.ship).LongName));
     });
   }
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 // The editor sets its title bar and menu colours whatever scheme the runtime starts with.
@@ -57,7 +57,7 @@ TEST_F(EditorTest, LoadSetsTheTitleBarAndMenuColours) {
             EXPECT_EQ(menu.bg, kGreen);
             EXPECT_EQ(menu.fg, kBrightWhite);
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(EditorTest, ShowsShipZeroWithPaddingAndSignedNumbers) {
                                                          rt::NumberProperty::SelectedIndex),
                       0);
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 TEST_F(EditorTest, NamesWithZeroBytesComeBackWhole) {
@@ -70,7 +70,7 @@ TEST_F(EditorTest, NamesWithZeroBytesComeBackWhole) {
             EXPECT_EQ(Text(kShipForm, "tbShortName"), std::string("BX\0", 3));
             EXPECT_TRUE(Shows("│BX         │")) << "a zero byte shows blank";
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 TEST_F(EditorTest, UnknownFileIsShownBlankAndNeverWritten) {
@@ -96,7 +96,7 @@ TEST_F(EditorTest, UnknownFileIsShownBlankAndNeverWritten) {
             EXPECT_TRUE(Shows("Nothing was saved."));
             term.Key(rt::Key::Enter);
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), original()), "");
 }
 
@@ -108,7 +108,7 @@ TEST_F(EditorTest, MissingFileIsCreatedEmptyAndSaidToBeSo) {
             EXPECT_FALSE(Shows("not a file of a known release"));
             term.Key(rt::Key::Enter);
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   ASSERT_TRUE(folder().Holds("FLIGHT.OVL"));
   EXPECT_EQ(Difference(FileBytes(), ""), "");
 }
@@ -131,7 +131,7 @@ TEST_F(EditorTest, FileCutInsideItsTableIsSaidToBeSoAtStartUp) {
             term.Key(rt::Key::Enter);
           },
           [&] { EXPECT_TRUE(Shows("Tolvek Ship Editor")); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(FileBytes(), cut);
 }
 

@@ -61,7 +61,7 @@ TEST_F(StatusLineTest, OffersTheKeysOfTheFormInFront) {
         EXPECT_EQ(HintLine().rfind(" F1 Help  F10 Menu", 0), 0u);
       },
   });
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 // The key a hint's name stands for, read from the name as a user would.
@@ -164,7 +164,7 @@ TEST_F(StatusLineTest, EveryHintShownWorksByKeyAndByClick) {
         }
         hints = HintsOf(line);
       });
-      shown.editor.Run();
+      EXPECT_EQ(shown.editor.Run(), rt::kRunInputEnded);
     }
     for (const std::string& hint : hints) {
       // F6 stays on the line over every form, though with one form shown it has none to bring.
@@ -179,7 +179,6 @@ TEST_F(StatusLineTest, EveryHintShownWorksByKeyAndByClick) {
         state.reach(t);
         std::string before;
         bool pressed = false;
-        bool changed = false;
         t.AtIdle([&] {
           before = Look(t);
           if (click) {
@@ -190,10 +189,10 @@ TEST_F(StatusLineTest, EveryHintShownWorksByKeyAndByClick) {
           }
           pressed = true;
         });
-        t.AtIdle([&] { changed = Look(t) != before; });
+        // The screen as the press left it, whether the script ran out or the program ended.
         const int exit_code = run.editor.Run();
         ASSERT_TRUE(pressed);
-        EXPECT_TRUE(changed || exit_code == 0) << "nothing happened";
+        EXPECT_TRUE(Look(t) != before || exit_code == 0) << "nothing happened";
       }
     }
   }
@@ -222,7 +221,7 @@ TEST_F(StatusLineTest, SaysModifiedFromTheFirstEditUntilTheSave) {
       },
       [&] { EXPECT_EQ(StatusEnd(), " Modified ") << "edited again"; },
   });
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST_F(EditorTest, SavingClearsTheUnsavedChangesUntilTheNextEdit) {
           },
           [&] { Menu('f', 's'); }, [&] { term.Char('y'); },
           [&] { EXPECT_TRUE(editor.HasUnsavedChanges()) << "the slot box was not committed"; }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 // A file of no known release cannot be saved: whatever is typed stays unsaved.
@@ -212,7 +212,7 @@ TEST_F(EditorTest, EditsOfAFileOfNoKnownReleaseStayUnsaved) {
             Menu('f', 'x');
           },
           [&] { EXPECT_TRUE(Shows(kUnsavedLine)); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 // Every way of asking to leave comes to the same exit box.
@@ -265,7 +265,7 @@ TEST_F(EditorTest, UnsavedLineStandsAboveTheQuestion) {
             EXPECT_NE(term.RowText(question_row - 1).find(kUnsavedLine), std::string::npos);
             EXPECT_TRUE(Shows("│  Yes   │  │   No   │"));
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 }  // namespace

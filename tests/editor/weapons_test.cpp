@@ -61,7 +61,7 @@ TEST_F(WeaponsTest, OpensOnSlotZeroAndStepsStopAtTheEnds) {
             term.Char('w', rt::kAlt);
           },
           [&] { EXPECT_EQ(Label(), " 0") << "every opening starts at slot 0"; }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 struct SlotCase {
@@ -94,7 +94,7 @@ TEST_F(WeaponsTest, SlotCommitRoundsCapsAndSaturates) {
       EXPECT_EQ(ship::SlotValue(Slot(0, 0), c.field), c.stored);
     });
   }
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 // Stepping commits the shown slot; values nobody typed stay as stored, even beyond the cap.
@@ -124,7 +124,7 @@ TEST_F(WeaponsTest, SteppingLeavesUneditedSlotValuesAsStored) {
             Menu('f', 's');
           },
           [&] { term.Char('y'); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), original()), "");
 }
 
@@ -141,7 +141,7 @@ TEST_F(WeaponsTest, TypingNotYetCommittedIsNotSaved) {
             Menu('f', 's');
           },
           [&] { term.Char('y'); }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
   EXPECT_EQ(Difference(FileBytes(), original()), "");
 }
 
@@ -169,7 +169,7 @@ TEST_F(WeaponsTest, PickingAnotherShipShowsItsFirstSlot) {
             for (int ship = 0; ship < fo::kShipRoom; ++ship)
               EXPECT_EQ(Slot(ship, fo::kSlots), ship::WeaponSlot{}) << "the ninth slot";
           }});
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 TEST_F(WeaponsTest, TabVisitsTheWeaponsFormInItsOrder) {
@@ -181,7 +181,7 @@ TEST_F(WeaponsTest, TabVisitsTheWeaponsFormInItsOrder) {
     term.AtIdle([&] { term.Key(rt::Key::Tab); });
     term.AtIdle([&, name] { EXPECT_EQ(Focused(), name); });
   }
-  Run();
+  EXPECT_EQ(Run(), rt::kRunInputEnded);
 }
 
 }  // namespace

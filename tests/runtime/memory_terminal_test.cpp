@@ -36,9 +36,12 @@ TEST(MemoryTerminalTest, WaitingReadsRunIdleStepsThenEnd) {
   });
   EXPECT_EQ(terminal.Read(0), std::nullopt);  // a read that does not wait runs no step
   EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(terminal.steps_left(), 2U);
   EXPECT_EQ(terminal.Read(-1), std::nullopt);  // the step pushed nothing
+  EXPECT_EQ(terminal.steps_left(), 1U);
   EXPECT_EQ(terminal.Read(50), std::optional<InputEvent>(KeyEvent{Key::Enter}));
   EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_EQ(terminal.steps_left(), 0U);
   EXPECT_THROW(terminal.Read(-1), InputEnded);
 }
 

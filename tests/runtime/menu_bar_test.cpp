@@ -162,6 +162,45 @@ TEST(MenuBarTest, KeyboardPaths) {
   for (const Case& c : cases) Check(c);
 }
 
+// The key line offers the menus to either side only where the bar has another title: a bar of
+// one title offers neither, with the bar highlighted or its menu open.
+constexpr ControlDesign kOneTitle[] = {
+    {"FileMenu", Kind::MenuTitle, 0, "&File"},
+    {"FileExit", Kind::MenuItem, 1, "E&xit"},
+};
+constexpr FormDesign kOneTitleForm{
+    {"One", "ONE", "One", {5, 2, 50, 14}, Border::FixedSingle, true}, kOneTitle, {}};
+
+TEST(MenuBarTest, OnlyABarOfMoreTitlesOffersTheNextAndThePreviousMenu) {
+  const struct {
+    const FormDesign& form;
+    std::string bar_line;
+    std::string menu_line;
+  } cases[] = {
+      {kForm, "Enter Open  Right Next menu  Left Prev menu  Esc Close",
+       "Enter Choose  Right Next menu  Left Prev menu  Esc Close"},
+      {kOneTitleForm, "Enter Open  Esc Close", "Enter Choose  Esc Close"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form.form.name);
+    tests::InMemoryRuntime<Journal> run;
+    MemoryTerminal& terminal = run.terminal;
+    run.runtime.SetDrawnRows(21);  // the key line below the forms
+    run.runtime.SetKeyHints({{"F9", "Nothing", {.key = Key::F9}}});
+    const auto line = [&] {
+      const std::string row = terminal.RowText(kScreenRows - 1);
+      return row.substr(1, row.find_last_not_of(' '));
+    };
+    terminal.Key(Key::F10);
+    terminal.AtIdle([&] {
+      EXPECT_EQ(line(), c.bar_line);
+      terminal.Key(Key::Enter);
+    });
+    terminal.AtIdle([&] { EXPECT_EQ(line(), c.menu_line); });
+    EXPECT_EQ(run.runtime.Run(c.form), kRunInputEnded);
+  }
+}
+
 TEST(MenuBarTest, MousePaths) {
   using T = MemoryTerminal;
   const Case cases[] = {

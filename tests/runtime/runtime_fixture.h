@@ -50,6 +50,11 @@ constexpr EventBinding Bind() {
 // A runtime on an in-memory terminal, with a journal as its program data.
 class RuntimeTest : public ::testing::Test {
  protected:
+  // A program that ended before its script did would skip the checks of the steps left.
+  void TearDown() override {
+    EXPECT_EQ(terminal.steps_left(), 0U) << "the program ended with idle steps of the script unrun";
+  }
+
   // Runs the form until the script ends; the run must end that way.
   void RunToEnd(const FormDesign& form) { ASSERT_EQ(runtime.Run(form), kRunInputEnded); }
   std::vector<std::string>& events() { return journal.events; }

@@ -147,6 +147,30 @@ TEST(TableBoxTest, RowsBeyondTheAreaScrollIntoView) {
   EXPECT_EQ(box.first_shown(), 0);
 }
 
+// Down scrolls by one row at the first press past the last row shown, and Up at the first
+// press above the first; the highlighted row is always on the screen.
+TEST(TableBoxTest, TheFirstStepPastTheShownRowsScrollsByOne) {
+  TableView view = Fruit();
+  view.rows.push_back({{"date"}, {"4"}});
+  view.rows.push_back({{"elder"}, {"5"}});
+  TableBox box(view, {0, 0, 30, 7});  // room for three rows, on screen rows 2 to 4
+  const struct {
+    Key key;
+    int highlighted;
+    int first_shown;
+  } steps[] = {
+      {Key::Down, 1, 0}, {Key::Down, 2, 0}, {Key::Down, 3, 1}, {Key::Down, 4, 2},
+      {Key::Up, 3, 2},   {Key::Up, 2, 2},   {Key::Up, 1, 1},   {Key::Up, 0, 0},
+  };
+  for (const auto& step : steps) {
+    box.OnKey({.key = step.key});
+    SCOPED_TRACE(step.highlighted);
+    EXPECT_EQ(box.highlighted(), step.highlighted);
+    EXPECT_EQ(box.first_shown(), step.first_shown);
+    EXPECT_EQ(Caret(box), (std::pair{kLeft + 2, 2 + step.highlighted - step.first_shown}));
+  }
+}
+
 // A click on a heading sorts by its column, again the other way; F3 moves the sort to the next
 // column and Shift+F3 turns it. Numbers sort by value, texts whatever their case, and the
 // highlight and the answer stay with the row, whichever place it takes.

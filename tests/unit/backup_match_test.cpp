@@ -1,12 +1,14 @@
 #include "ship/session/backup_match.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "tests/support/error_of.h"
+#include "ship/session/game_file.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
 
@@ -74,14 +76,21 @@ const Case kCases[] = {
          Position(EntryByte(fo::kShips - 1, fo::kEntryStride - 1)) + ", outside the ship table"},
 };
 
+// What the session says of the file under the backup's name beside folder's FLIGHT.OVL.
+ship::BackupStatus BackupIn(const tests::ScratchFolder& folder) {
+  rt::FileTable files;
+  ship::GameFile file(files, folder.PathOf("FLIGHT.OVL"), ship::FileUse::Read);
+  return file.Backup();
+}
+
 TEST(BackupMatchTest, ABackupDiffersOnlyInTheTablesFields) {
   tests::ScratchFolder folder;
   folder.Write("FLIGHT.OVL", kFile);
   for (const Case& c : kCases) {
     folder.Write("FLIGHT.OVL.orig", c.backup());
-    EXPECT_EQ(ship::NotBackupBecause(folder.PathOf("FLIGHT.OVL"), folder.PathOf("FLIGHT.OVL.orig")),
-              c.reason)
-        << c.what;
+    const ship::BackupStatus backup = BackupIn(folder);
+    EXPECT_EQ(backup.not_backup, c.reason) << c.what;
+    EXPECT_EQ(backup.table.has_value(), !c.reason) << c.what;
   }
 }
 
@@ -90,17 +99,29 @@ TEST(BackupMatchTest, AGameFileOfNoReleaseHasNoBackup) {
   const std::string none = tools::SampleOverlay(std::nullopt, kSeed);
   folder.Write("FLIGHT.OVL", none);
   folder.Write("FLIGHT.OVL.orig", none);
-  EXPECT_EQ(ship::NotBackupBecause(folder.PathOf("FLIGHT.OVL"), folder.PathOf("FLIGHT.OVL.orig")),
+  EXPECT_EQ(BackupIn(folder).not_backup,
             "it is of no known release, this file of no known release");
 }
 
-TEST(BackupMatchTest, AMissingBackupIsAFileError) {
+// Whatever stands under the name and is no copy of the file gets one answer, which every part
+// of the program gives: not a backup, and why.
+TEST(BackupMatchTest, WhatStandsUnderTheNameAndIsNoCopyIsNotABackup) {
   tests::ScratchFolder folder;
   folder.Write("FLIGHT.OVL", kFile);
-  EXPECT_EQ(tests::ErrorOf([&] {
-              ship::NotBackupBecause(folder.PathOf("FLIGHT.OVL"), folder.PathOf("FLIGHT.OVL.orig"));
-            }),
-            "File not found");
+  const std::string backup = folder.PathOf("FLIGHT.OVL.orig");
+  EXPECT_FALSE(BackupIn(folder).Stands());
+
+  ASSERT_EQ(::symlink(folder.PathOf("gone").c_str(), backup.c_str()), 0);
+  EXPECT_EQ(BackupIn(folder).not_backup, "it is a link to a file that does not exist");
+  ::unlink(backup.c_str());
+
+  ASSERT_EQ(::link(folder.PathOf("FLIGHT.OVL").c_str(), backup.c_str()), 0);
+  EXPECT_EQ(BackupIn(folder).not_backup, rt::kSameFileNoCopy);
+  ::unlink(backup.c_str());
+
+  ASSERT_EQ(::mkdir(backup.c_str(), 0755), 0);
+  EXPECT_EQ(BackupIn(folder).not_backup, "it cannot be read: Path/File access error");
+  EXPECT_FALSE(BackupIn(folder).table);
 }
 
 }  // namespace

@@ -461,6 +461,71 @@ TEST(CellRenderer, PicturesGoThroughTheLineDrawingSetAndTheRestAsText) {
   }
 }
 
+// A terminal's acsc that maps a line-drawing character to DEL or a control character is not
+// taken at its word: such a character would act rather than show, so that glyph goes as ASCII,
+// and no glyph of the 256 ever sends DEL.
+TEST(CellRenderer, LineDrawingNeverSendsDelOrAControlCharacter) {
+  const LineDrawing set = LineDrawing::From("q\x7fx\x1bl\x01kk", "\x1b(0", "\x1b(B");
+  EXPECT_EQ(set.CharFor(0xC4), 0) << "DEL for the horizontal line";
+  EXPECT_EQ(set.CharFor(0xB3), 0) << "ESC for the vertical line";
+  EXPECT_EQ(set.CharFor(0xDA), 0) << "a C0 control for the corner";
+  EXPECT_EQ(set.CharFor(0xBF), 'k');
+  Screen screen(20, 13);
+  CellRenderer renderer({.glyphs = GlyphSet::LineDrawing, .line_drawing = set});
+  renderer.Render(screen, std::nullopt);
+  for (int byte = 0; byte < 256; ++byte)
+    screen.PutText(byte % 20, byte / 20, std::string(1, static_cast<char>(byte)), 7, 0);
+  const std::string bytes = renderer.Render(screen, std::nullopt);
+  EXPECT_EQ(bytes.find('\x7f'), std::string::npos);
+  EXPECT_EQ(bytes.find('\x01'), std::string::npos);
+  EXPECT_NE(bytes.find("\x1b(0k\x1b(B"), std::string::npos) << "the corner the set has";
+}
+
+// An erase (ECH) clears with the background alone: never for blanks in reverse video or
+// underlined, which it would show plain, and only where it is shorter than the blanks, with the
+// move over the cleared cells that a cell after them costs.
+TEST(CellRenderer, AnEraseOnlyWhereItShowsTheBlanksAndIsShorter) {
+  struct Case {
+    const char* what;
+    ColourDepth depth;
+    int from;   // the blanks from this column
+    int count;  // this many
+    Cell blank;
+    bool erased;
+  };
+  const Case cases[] = {
+      {"reversed blanks to the row's end", ColourDepth::Monochrome, 5, 15, {' ', 15, 1}, false},
+      {"underlined blanks to the row's end", ColourDepth::Monochrome, 5, 15, {' ', 4, 7}, false},
+      {"plain blanks to the row's end", ColourDepth::Monochrome, 5, 15, {' ', 0, 7}, true},
+      {"4 blanks to the row's end: as long as their erase",
+       ColourDepth::Sixteen,
+       16,
+       4,
+       {' ', 7, 1},
+       false},
+      {"5 blanks to the row's end", ColourDepth::Sixteen, 15, 5, {' ', 7, 1}, true},
+      {"8 blanks within the row: as long as the erase and the move",
+       ColourDepth::Sixteen,
+       2,
+       8,
+       {' ', 7, 1},
+       false},
+      {"9 blanks within the row", ColourDepth::Sixteen, 2, 9, {' ', 7, 1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen screen(20, 1);
+    screen.Fill(0, 0, 20, 1, Cell{'.', 0, 7});
+    CellRenderer renderer({.depth = c.depth, .erase = true});
+    renderer.Render(screen, std::nullopt);
+    screen.Fill(c.from, 0, c.count, 1, c.blank);
+    const std::string bytes = renderer.Render(screen, std::nullopt);
+    const bool erased = bytes.find("\x1b[" + std::to_string(c.count) + "X") != std::string::npos;
+    EXPECT_EQ(erased, c.erased) << bytes;
+    EXPECT_EQ(bytes.find(std::string(c.count, ' ')) != std::string::npos, !c.erased) << bytes;
+  }
+}
+
 // Where the terminal repeats a glyph (REP) and erases with the background (ECH), a run of one
 // glyph in one rendition goes the cheapest way; without them, cell by cell as ever.
 TEST(CellRenderer, RunsGoAsARepeatOrAnErase) {

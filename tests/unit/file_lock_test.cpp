@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "runtime/base/files.h"
 #include "runtime/base/runtime_error.h"
@@ -53,6 +54,50 @@ TEST_F(FileLockTest, LocksOfTwoOpensConflictAsTheirKindsSay) {
   }
 }
 
+// A holder that lets go within the patience is waited for, not given up on at once.
+TEST_F(FileLockTest, AHolderThatLetsGoWithinThePatienceIsWaitedFor) {
+  one.OpenForSave(path, 1);
+  other.OpenForSave(path, 1);
+  ASSERT_TRUE(one.Lock(1, LockKind::Exclusive, milliseconds(0)));
+  std::thread letting_go;
+  other.SetAccessHook([&](const rt::FileAccess& access) {
+    // Once the waiting has begun, the holder closes the file after a while.
+    if (access.kind != rt::FileAccess::Kind::Lock) return;
+    letting_go = std::thread([&] {
+      std::this_thread::sleep_for(milliseconds(30));
+      one.Close(1);
+    });
+  });
+  EXPECT_TRUE(other.Lock(1, LockKind::Exclusive, std::chrono::seconds(30)));
+  letting_go.join();
+}
+
+// The naps between tries: short at first, capped, and never past what is left of the patience,
+// which they add up to exactly.
+TEST(LockNapTest, NapsDoubleToACapAndEndWithThePatience) {
+  using std::chrono::steady_clock;
+  const steady_clock::duration patience = milliseconds(5000);
+  steady_clock::duration left = patience;
+  steady_clock::duration previous{};
+  int tries = 0;
+  for (; left > steady_clock::duration::zero(); ++tries) {
+    const steady_clock::duration nap = rt::LockNap(tries, left);
+    ASSERT_GT(nap, steady_clock::duration::zero());
+    EXPECT_LE(nap, milliseconds(50));
+    if (tries == 0) {
+      EXPECT_EQ(nap, milliseconds(1));
+    } else if (nap < left) {
+      EXPECT_GE(nap, std::min<steady_clock::duration>(previous * 2, milliseconds(50)));
+    }
+    previous = nap;
+    left -= nap;
+  }
+  EXPECT_EQ(left, steady_clock::duration::zero());
+  EXPECT_LT(tries, 120) << "the naps grow";
+  EXPECT_EQ(rt::LockNap(3, milliseconds(2)), milliseconds(2));
+  EXPECT_EQ(rt::LockNap(100, milliseconds(500)), milliseconds(50));
+}
+
 TEST_F(FileLockTest, ANameLeadsToTheOpenFileUntilAnotherTakesIt) {
   one.OpenForSave(path, 1);
   EXPECT_TRUE(one.IsNamed(1, path));
@@ -88,7 +133,7 @@ TEST_F(FileLockTest, ANewFileIsMadeOnlyWhereNothingStands) {
   one.WriteAt(1, 1, "made");
   one.Close(1);
   EXPECT_EQ(folder.Read("new"), "made");
-  rt::RemoveFile(folder.PathOf("new"));
+  one.RemoveFile(folder.PathOf("new"));
   EXPECT_FALSE(folder.Holds("new"));
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,16 +115,52 @@ TEST_F(FileTablePosixTest, CannotCreateAFileInAFolderWithoutWriteRights) {
 }
 
 // A file size limit makes a write come up short, as a full disk does.
-TEST_F(FileTablePosixTest, AShortWriteIsDiskFull) {
+// A write past the file-size limit is told as that, not as a full disk; the part of it that was
+// written is what a read then sees, though the read before it had buffered the place.
+TEST_F(FileTablePosixTest, AWritePastTheFileSizeLimitSaysSo) {
   folder.Write("FLIGHT.OVL", std::string(90, 'a'));
   const std::string outcome = UnderFileSizeLimit(100, [&] {
     rt::FileTable limited;
     limited.OpenBinary(path, 1);
-    return ErrorOf([&] { limited.WriteAt(1, 96, "0123456789"); }) + ", " +
-           ErrorOf([&] { limited.WriteAt(1, 200, "x"); });
+    const std::string before = limited.ReadAt(1, 89, 12);
+    std::string told = ErrorOf([&] { limited.WriteAt(1, 96, "0123456789"); }) + ", ";
+    told += ErrorOf([&] { limited.WriteAt(1, 200, "x"); }) + ", ";
+    if (before != "aa" + std::string(10, '\0')) told += "a wrong first read ";
+    return told + limited.ReadAt(1, 95, 8);
   });
-  EXPECT_EQ(outcome, "Disk full, Disk full");
+  EXPECT_EQ(outcome, "File size limit exceeded, File size limit exceeded, \0"s + "01234\0\0"s);
   EXPECT_EQ(folder.Read("FLIGHT.OVL"), std::string(90, 'a') + "\0\0\0\0\0"s + "01234");
+}
+
+// The read calls this thread has made of the system, as Linux counts them; the reads of this
+// count are counted too.
+std::int64_t ReadCallsMade() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string key;
+  std::int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "syscr:") return value;
+  }
+  return -1;
+}
+
+// A run of small reads near one another, as the load makes 680 of them over the table, costs
+// the system a read and the one that finds the end of the file; a read past that end costs none
+// more.
+TEST_F(FileTablePosixTest, SmallReadsNearOneAnotherAreOneReadOfTheSystem) {
+  if (ReadCallsMade() < 0) GTEST_SKIP() << "this system does not count a thread's reads";
+  const std::string bytes(200000, 'x');
+  folder.Write("FLIGHT.OVL", bytes);
+  files.OpenReadOnly(path, 1);
+  const std::int64_t first_count = ReadCallsMade();
+  const std::int64_t counting = ReadCallsMade() - first_count;
+  const std::int64_t before = ReadCallsMade();
+  std::string read;
+  for (int i = 0; i < 680; ++i) read += files.ReadAt(1, 177634 + 5 * i, 2);
+  read += files.ReadAt(1, 200000, 8);
+  const std::int64_t made = ReadCallsMade() - before - counting;
+  EXPECT_EQ(read, std::string(1361, 'x') + std::string(7, '\0'));
+  EXPECT_LE(made, 2) << "read calls of the system";
 }
 
 // A link to a missing file is an error, and nothing is created at its far end; a link to a
@@ -144,7 +181,7 @@ TEST_F(FileTablePosixTest, AMissingFileIsNeverCreatedThroughALink) {
 }
 
 // A file size limit below the end of what is to be written is found before any write.
-TEST_F(FileTablePosixTest, ReservingRoomPastTheFileSizeLimitIsDiskFull) {
+TEST_F(FileTablePosixTest, ReservingRoomPastTheFileSizeLimitSaysSo) {
   folder.Write("FLIGHT.OVL", std::string(90, 'a'));
   const std::string outcome = UnderFileSizeLimit(100, [&] {
     rt::FileTable limited;
@@ -152,7 +189,7 @@ TEST_F(FileTablePosixTest, ReservingRoomPastTheFileSizeLimitIsDiskFull) {
     return ErrorOf([&] { limited.Reserve(1, 81, 20); }) + ", " +
            ErrorOf([&] { limited.Reserve(1, 82, 20); });
   });
-  EXPECT_EQ(outcome, "no error, Disk full");
+  EXPECT_EQ(outcome, "no error, File size limit exceeded");
   EXPECT_EQ(folder.Read("FLIGHT.OVL"), std::string(90, 'a'));
 }
 
@@ -244,7 +281,7 @@ TEST_F(FileTablePosixTest, ACopyThatFailsLeavesNoFile) {
   folder.Write("FLIGHT.OVL", std::string(5000, 'a'));
   const std::string outcome = UnderFileSizeLimit(
       4096, [&] { return ErrorOf([&] { rt::CopyToNewFile(path, path + ".orig"); }); });
-  EXPECT_EQ(outcome, "Disk full");
+  EXPECT_EQ(outcome, "File size limit exceeded");
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"FLIGHT.OVL"}));
 }
 

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,70 @@ TEST_F(FileTableTest, SizeIsWhatTheFileHoldsNow) {
   std::filesystem::resize_file(path, 2);
   EXPECT_EQ(files.Size(1), 2);
   EXPECT_EQ(ErrorOf([&] { files.Size(2); }), "Bad file name or number");
+}
+
+// Reads come from a buffer of a stretch of the file: against a model of the file, reads of
+// every size and place (across a stretch's end, the file's end and past it) see what was
+// written through either of two numbers, and what another program wrote once the file was
+// looked at again.
+TEST_F(FileTableTest, BufferedReadsSeeTheFileAsWrittenAndAsLookedAt) {
+  std::string model(150000, '\0');
+  for (std::size_t i = 0; i < model.size(); ++i) model[i] = static_cast<char>('a' + i % 23);
+  folder.Write("FLIGHT.OVL", model);
+  files.OpenBinary(path, 1);
+  files.OpenBinary(path, 2);
+  std::mt19937 random(24);
+  const auto pick = [&](std::size_t most) {
+    return std::uniform_int_distribution<std::size_t>(0, most)(random);
+  };
+  // Places near a stretch's end and the file's, where a buffer goes wrong, and reads of every
+  // size there: within a stretch, across its end, and longer than one.
+  const auto place = [&] {
+    const std::size_t near[] = {4096, 65536, model.size()};
+    return near[pick(std::size(near) - 1)] + pick(24) - pick(24);
+  };
+  for (int step = 0; step < 6000; ++step) {
+    const std::size_t at = place();
+    const std::size_t count = pick(8) == 0 ? pick(70000) : pick(24);
+    const int number = 1 + static_cast<int>(pick(1));
+    const auto position = static_cast<std::int64_t>(at) + 1;
+    switch (pick(9)) {
+      case 0: {
+        const std::string bytes(1 + pick(11), static_cast<char>('A' + step % 26));
+        files.WriteAt(number, position, bytes);
+        if (model.size() < at + bytes.size()) model.resize(at + bytes.size(), '\0');
+        model.replace(at, bytes.size(), bytes);
+        break;
+      }
+      case 1: {
+        // Another program writes in place; a look at the file shows it.
+        std::fstream other(path, std::ios::in | std::ios::out | std::ios::binary);
+        const std::string bytes = "other" + std::to_string(step);
+        other.seekp(static_cast<std::streamoff>(std::min(at, model.size())));
+        other.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        other.close();
+        const std::size_t from = std::min(at, model.size());
+        if (model.size() < from + bytes.size()) model.resize(from + bytes.size(), '\0');
+        model.replace(from, bytes.size(), bytes);
+        for (int looked = 1; looked <= 2; ++looked) {
+          if (step % 2 == 0) {
+            EXPECT_EQ(files.Size(looked), static_cast<std::int64_t>(model.size()));
+          } else {
+            EXPECT_TRUE(files.Lock(looked, rt::LockKind::Shared, std::chrono::milliseconds(0)));
+          }
+        }
+        break;
+      }
+      default: {
+        std::string expected = at < model.size() ? model.substr(at, count) : "";
+        expected.resize(count, '\0');
+        ASSERT_EQ(files.ReadAt(number, position, count), expected)
+            << "step " << step << ": " << count << " bytes at " << position;
+      }
+    }
+  }
+  files.CloseAllFiles();
+  EXPECT_EQ(folder.Read("FLIGHT.OVL"), model);
 }
 
 TEST_F(FileTableTest, RefusesPositionsBeforeTheFirstByteOrBeyond64Bits) {
@@ -160,7 +227,9 @@ TEST_F(FileTableTest, TheAccessHookSeesEachAccessAndCanStopIt) {
   folder.Write("FLIGHT.OVL", "ABCD");
   std::vector<std::string> seen;
   files.SetAccessHook([&](const rt::FileAccess& access) {
-    static constexpr const char* kKinds[] = {"read ", "write ", "reserve ", "flush ", "copy "};
+    static constexpr const char* kKinds[] = {"read ",   "write ",       "reserve ", "flush ",
+                                             "copy ",   "open ",        "stat ",    "lock ",
+                                             "remove ", "folder flush "};
     seen.push_back(kKinds[static_cast<int>(access.kind)] + std::to_string(access.number) + " at " +
                    std::to_string(access.position) + " of " + std::to_string(access.count));
     if (access.kind == rt::FileAccess::Kind::Write && access.position == 3)
@@ -173,10 +242,16 @@ TEST_F(FileTableTest, TheAccessHookSeesEachAccessAndCanStopIt) {
   EXPECT_EQ(ErrorOf([&] { files.WriteAt(2, 3, "yz"); }), "Device I/O error");
   EXPECT_EQ(ErrorOf([&] { files.ReadAt(2, 0, 1); }), "Bad record number");
   files.Flush(2);
+  files.Size(2);
+  files.Lock(2, rt::LockKind::Exclusive, std::chrono::milliseconds(0));
   files.CloseAllFiles();
-  EXPECT_EQ(seen, (std::vector<std::string>{"read 2 at 1 of 2", "reserve 2 at 1 of 4",
-                                            "write 2 at 1 of 1", "write 2 at 3 of 2",
-                                            "flush 2 at 1 of 0"}));
+  folder.Write("old", "");
+  files.RemoveFile(folder.PathOf("old"));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"open 2 at 1 of 0", "read 2 at 1 of 2", "reserve 2 at 1 of 4",
+                                      "write 2 at 1 of 1", "write 2 at 3 of 2", "flush 2 at 1 of 0",
+                                      "stat 2 at 1 of 0", "lock 2 at 1 of 0", "remove 0 at 1 of 0",
+                                      "folder flush 0 at 1 of 0"}));
   EXPECT_EQ(folder.Read("FLIGHT.OVL"), "xBCD");
 }
 

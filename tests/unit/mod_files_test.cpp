@@ -156,8 +156,8 @@ TEST(ModFiles, ApplyUnderAFileSizeLimitTellsWhyTheBackupFailed) {
   const tests::ProgramRun run = ApplyUnderAFileSizeLimit(folder, stock.size());
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err,
-            "tolvek-ship-editor: The backup FLIGHT.OVL.orig cannot be made: Disk full; "
-            "FLIGHT.OVL was not changed\n");
+            "tolvek-ship-editor: The backup FLIGHT.OVL.orig cannot be made: File size limit "
+            "exceeded; FLIGHT.OVL was not changed\n");
   EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), stock), "");
   EXPECT_FALSE(folder.Holds("FLIGHT.OVL.orig"));
 }
@@ -172,8 +172,9 @@ TEST(ModFiles, ApplyWhoseBackupFailsAfterARemovalTellsBothOnOneLine) {
   const tests::ProgramRun run = ApplyUnderAFileSizeLimit(folder, stock.size());
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err,
-            "tolvek-ship-editor: The backup FLIGHT.OVL.orig cannot be made: Disk full; Removed "
-            "tolvek-copy-Ab12Cz.tmp, left by a backup cut short.; FLIGHT.OVL was not changed\n");
+            "tolvek-ship-editor: The backup FLIGHT.OVL.orig cannot be made: File size limit "
+            "exceeded; Removed tolvek-copy-Ab12Cz.tmp, left by a backup cut short.; FLIGHT.OVL "
+            "was not changed\n");
   EXPECT_FALSE(folder.Holds("tolvek-copy-Ab12Cz.tmp"));
 }
 
@@ -346,7 +347,7 @@ TEST(ModFiles, EveryDiffAppliesAndItsInverseTakesItOff) {
     folder.Write("ab.csv", ab.out);
     const tests::ProgramRun to_b = Editor(folder, {"--apply", "ab.csv", "A.OVL"});
     ASSERT_EQ(to_b.exit_code, 0) << to_b.err;
-    EXPECT_EQ(ship::TableFieldBytes(ship::ReadOverlay(folder.PathOf("A.OVL")).table),
+    EXPECT_EQ(ship::TableFieldBytes(ship::OverlayOfBytes(folder.Read("A.OVL"))->table),
               ship::TableFieldBytes(b_table));
 
     const tests::ProgramRun ba = Editor(folder, {"--diff", "B.OVL", "A0.OVL"});
@@ -522,3 +523,54 @@ TEST(ModFiles, AProblemOfAWholeLineIsPrintedWithoutAColumn) {
 }
 
 }  // namespace
+
+// A folder and a patch named with escape sequences, as a shared archive may hold them: every
+// message that names them, on standard output and standard error, shows their control bytes as
+// \xHH, so that a name cannot send commands to the terminal.
+TEST(ModFiles, PathsAndNamesFromOutsideArePrintedTerminalSafe) {
+  const std::string folder_name = "game\x1b]0;owned\x07\x1b[2J\n\xff";
+  const std::string shown_folder = "game\\x1B]0;owned\\x07\\x1B[2J\\x0A\\xFF";
+  const std::string patch = "mod\x1b[31m.csv";
+  const std::string shown_patch = "mod\\x1B[31m.csv";
+  tests::ScratchFolder folder;
+  std::filesystem::create_directory(folder.PathOf(folder_name));
+  const std::string game = folder_name + "/FLIGHT.OVL";
+  folder.Write(game, tools::SampleOverlay(Release::V1_0, 1));
+  folder.Write(patch, "Ship,Hull\n3,200\n");
+  folder.Write("bad.csv", "Ship,Hull\n3,x\n");
+  folder.Write("back.csv", "Ship,Hull\n3,243\n");  // the sample's own value
+  const std::string file = "\x1b[1mMY.OVL";
+  folder.Write(file, tools::SampleOverlay(Release::V1_0, 1));
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;  // the part of the output that names the folder
+  };
+  const Case cases[] = {
+      {{"--apply", patch, folder_name}, "1 field of " + shown_folder + "/FLIGHT.OVL changed"},
+      {{"--apply", patch, folder_name},
+       shown_folder + "/FLIGHT.OVL already holds every value of " + shown_patch},
+      {{"--revert", patch, folder_name},
+       "1 field of " + shown_folder + "/FLIGHT.OVL put back as " + shown_folder +
+           "/FLIGHT.OVL.orig"},
+      {{"--apply", "bad.csv", folder_name}, shown_folder + "/FLIGHT.OVL was not changed"},
+      {{"--apply", patch + "x", folder_name}, shown_patch + "x: "},
+      {{"--dump", folder_name + "/none"}, shown_folder + "/none"},
+      {{"--diff", game, folder_name + "/none"}, shown_folder + "/none"},
+      {{folder_name + "/none"}, shown_folder + "/none"},
+      {{"--no-such-option" + folder_name}, "--no-such-option" + shown_folder},
+      {{"--apply", patch, file}, "1 field of \\x1B[1mMY.OVL changed"},
+      {{"--apply", "back.csv", file}, "[put back as \\x1B[1mMY.OVL.orig holds it]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const tests::ProgramRun run = Editor(folder, c.args);
+    const std::string said = run.out + run.err;
+    EXPECT_NE(said.find(c.shown), std::string::npos) << said;
+    const auto unsafe = std::find_if(said.begin(), said.end(), [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return (byte < 0x20 && c != '\n') || byte == 0x7F || byte == 0xFF;
+    });
+    EXPECT_EQ(unsafe, said.end()) << "a control byte at " << (unsafe - said.begin()) << ": "
+                                  << said;
+  }
+}

@@ -11,6 +11,7 @@
 
 #include "runtime/base/runtime_error.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/unjournaled_save.h"
 #include "tools/sample_overlay.h"
 
 namespace {
@@ -33,12 +34,14 @@ class OverlayIoTest : public ::testing::Test {
   // Writes the bytes as FLIGHT.OVL and opens it as file 1, recording every access from now on.
   void Open(const std::string& bytes) {
     folder.Write("FLIGHT.OVL", bytes);
-    files.OpenBinary(folder.PathOf("FLIGHT.OVL"), 1);
     files.SetAccessHook([this](const rt::FileAccess& access) { Record(access); });
+    files.OpenBinary(folder.PathOf("FLIGHT.OVL"), 1);
   }
   // Reads and writes by place; every access by its kind, in order: r, w, R(eserve), F(lush).
+  // The looks at the open file (its size) are not accesses of its bytes.
   void Record(const rt::FileAccess& access) {
     using Kind = rt::FileAccess::Kind;
+    if (access.kind > Kind::Flush) return;
     if (access.kind == Kind::Read) reads.push_back({access.position, access.count});
     if (access.kind == Kind::Write) writes.push_back({access.position, access.count});
     order += "rwRF"[static_cast<int>(access.kind)];
@@ -154,7 +157,7 @@ TEST_F(OverlayIoTest, SavingWithoutChangesLeavesEveryByte) {
     ship::ShipTable table;
     ship::LoadTable(files, 1, release, table);
     EXPECT_EQ(table, tools::SampleTable(kSeed));
-    ship::SaveTable(files, 1, release, table);
+    tests::SaveTable(files, 1, release, table);
     EXPECT_EQ(Contents(), original);
   }
 }
@@ -165,7 +168,7 @@ TEST_F(OverlayIoTest, SavingChangesOnlyTheKnownBytesOfEachEntry) {
     const std::string original = tools::SampleOverlay(release, kSeed);
     const ship::ShipTable changed = Inverted(tools::SampleTable(kSeed));
     Open(original);
-    ship::SaveTable(files, 1, release, changed);
+    tests::SaveTable(files, 1, release, changed);
     const std::string saved = Contents();
 
     ASSERT_EQ(saved.size(), original.size());
@@ -195,7 +198,7 @@ TEST_F(OverlayIoTest, LoadAndSaveTouchTheSameFieldsInFileOrder) {
   ship::ShipTable table;
   ship::LoadTable(files, 1, release, table);
   order.clear();
-  ship::SaveTable(files, 1, release, table);
+  tests::SaveTable(files, 1, release, table);
 
   // Saving first reads the marker place once, to check the file is still the one loaded, and
   // every field, to have what to put back; it makes room for the table, writes, and flushes
@@ -256,7 +259,7 @@ TEST_F(OverlayIoTest, RefusesToSaveIntoAFileWhoseMarkerIsGone) {
   const std::string replacement = tools::SampleOverlay(Release::V1_0, kSeed);
   Open(replacement);  // the V1.1 file loaded at start has since been replaced by a V1.0 one
   try {
-    ship::SaveTable(files, 1, Release::V1_1, tools::SampleTable(kSeed + 1));
+    tests::SaveTable(files, 1, Release::V1_1, tools::SampleTable(kSeed + 1));
     ADD_FAILURE() << "saved";
   } catch (const rt::RuntimeError& error) {
     EXPECT_STREQ(error.what(), ship::kMarkerMissing);
@@ -290,7 +293,7 @@ TEST_F(OverlayIoTest, RefusesToSaveIntoAFileThatEndsBeforeItsTable) {
     Open(cut);
     const std::string error = [&]() -> std::string {
       try {
-        ship::SaveTable(files, 1, release, Inverted(tools::SampleTable(kSeed)));
+        tests::SaveTable(files, 1, release, Inverted(tools::SampleTable(kSeed)));
       } catch (const rt::RuntimeError& e) {
         return e.what();
       }
@@ -346,13 +349,15 @@ TEST_F(OverlayIoTest, AFailedSaveWritesBackWhatItWrote) {
     std::size_t writes_made = 0;
     std::string after_reads;
     files.SetAccessHook([&](const rt::FileAccess& access) {
-      if (access.kind != Kind::Read) after_reads += "rwRF"[static_cast<int>(access.kind)];
+      if (access.kind != Kind::Read && access.kind <= Kind::Flush) {
+        after_reads += "rwRF"[static_cast<int>(access.kind)];
+      }
       const bool fail = c.fails(access.kind, writes_made);
       if (access.kind == Kind::Write) ++writes_made;
       if (fail) throw rt::RuntimeError("Device I/O error");
     });
     try {
-      ship::SaveTable(files, 1, release, Inverted(table));
+      tests::SaveTable(files, 1, release, Inverted(table));
       ADD_FAILURE() << "saved";
     } catch (const ship::SaveFailure& failure) {
       EXPECT_EQ(failure.FileUnchanged(), c.unchanged);

@@ -129,9 +129,9 @@ TEST_F(OverlaySaveTest, NoBackupWhenToldNotTo) {
 // save before anything is written; a leftover it removed first is told after the cause.
 TEST_F(OverlaySaveTest, ABackupThatCannotBeMadeStopsTheSave) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", "The backup FLIGHT.OVL.orig cannot be made: Disk full, unchanged"},
+      {"", "The backup FLIGHT.OVL.orig cannot be made: File size limit exceeded, unchanged"},
       {"tolvek-copy-Ab12Cz.tmp",
-       "The backup FLIGHT.OVL.orig cannot be made: Disk full\r"
+       "The backup FLIGHT.OVL.orig cannot be made: File size limit exceeded\r"
        "Removed tolvek-copy-Ab12Cz.tmp, left by a backup cut short., unchanged"},
   };
   for (const auto& [leftover, told] : cases) {
@@ -173,7 +173,7 @@ TEST_F(OverlaySaveTest, AFileSizeLimitInsideTheTableIsFoundBeforeTheFirstWrite) 
     }
     return "saved";
   });
-  EXPECT_EQ(outcome, "Disk full, unchanged, 0 writes");
+  EXPECT_EQ(outcome, "File size limit exceeded, unchanged, 0 writes");
   EXPECT_TRUE(folder.Read("FLIGHT.OVL") == original);
 }
 

@@ -9,14 +9,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "runtime/base/files.h"
+#include "ship/format/table_fields.h"
+#include "ship/mods/table_csv.h"
+#include "ship/session/game_file.h"
 #include "ship/session/overlay_save.h"
 #include "ship/session/save_journal.h"
-#include "ship/mods/table_csv.h"
-#include "ship/format/table_fields.h"
 #include "tests/support/file_compare.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_overlay.h"
@@ -113,7 +115,7 @@ TEST_F(SaveLockTest, ALockHeldByAnotherProcessRefusesTheSaveUntilItLetsGo) {
     ADD_FAILURE() << "saved under another's lock";
   } catch (const ship::SaveFailure& failure) {
     EXPECT_STREQ(failure.what(),
-                 "FLIGHT.OVL is held by another program (which one cannot be told) for longer "
+                 "FLIGHT.OVL is being saved by another program; it has held the file for more "
                  "than 200 milliseconds; nothing was written");
     EXPECT_TRUE(failure.FileUnchanged());
   }
@@ -125,30 +127,136 @@ TEST_F(SaveLockTest, ALockHeldByAnotherProcessRefusesTheSaveUntilItLetsGo) {
   EXPECT_EQ(HullIn(folder.Read("FLIGHT.OVL"), 3), 1111);
 }
 
-// Another program copies the file and moves the copy over its name after the save compared the
-// table and before it writes: the write would go into the old file, which no name leads to.
-TEST_F(SaveLockTest, AFileReplacedByRenameDuringTheSaveIsRefusedAndKeptAsItIs) {
+// Another program that takes no lock changes the file after the journal is made and before the
+// table's writes: the write is refused, nothing is written, and the journal goes.
+TEST_F(SaveLockTest, AFileChangedUnderTheSaveBeforeItsWritesIsRefusedAndKeptAsItIs) {
   const std::string copy = BytesWithHull(original, 9, 999);
-  rt::FileTable files;
-  bool replaced = false;
-  files.SetAccessHook([&](const rt::FileAccess& access) {
-    // The first access past the compare's reads.
-    if (replaced || access.kind == rt::FileAccess::Kind::Read) return;
-    replaced = true;
-    folder.Write("FLIGHT.OVL.new", copy);
-    ASSERT_EQ(std::rename(folder.PathOf("FLIGHT.OVL.new").c_str(), path.c_str()), 0);
-  });
-  try {
-    ship::SaveOverlay(files, path, kRelease, WithHull(loaded, 3, 1111), loaded, {.backup = false});
-    ADD_FAILURE() << "saved into a file that no name leads to";
-  } catch (const ship::SaveFailure& failure) {
-    EXPECT_STREQ(failure.what(),
-                 "FLIGHT.OVL was replaced by another file while it was saved; nothing was written");
-    EXPECT_TRUE(failure.FileUnchanged());
+  const auto marker = static_cast<std::size_t>(fo::MarkerOf(kRelease).read_position - 1);
+  struct Case {
+    const char* what;
+    std::function<std::string()> change;  // gives what the file holds after
+    const char* message;
+  };
+  const Case cases[] = {
+      {"replaced: a copy moved over its name",
+       [&] {
+         folder.Write("FLIGHT.OVL.new", copy);
+         EXPECT_EQ(std::rename(folder.PathOf("FLIGHT.OVL.new").c_str(), path.c_str()), 0);
+         return copy;
+       },
+       "FLIGHT.OVL was replaced by another file while it was saved; nothing was written"},
+      {"grown by a byte",
+       [&] {
+         std::FILE* file = std::fopen(path.c_str(), "ab");
+         std::fputc('x', file);
+         std::fclose(file);
+         return original + "x";
+       },
+       "FLIGHT.OVL changed its size while it was saved; nothing was written"},
+      {"its marker overwritten",
+       [&] {
+         std::string bytes = original;
+         bytes.replace(marker, fo::kMarkerReadLength, std::string(fo::kMarkerReadLength, ' '));
+         std::FILE* file = std::fopen(path.c_str(), "r+b");
+         std::fwrite(bytes.data(), 1, bytes.size(), file);
+         std::fclose(file);
+         return bytes;
+       },
+       "FLIGHT.OVL lost its version marker while it was saved; nothing was written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("FLIGHT.OVL", original);
+    rt::FileTable files;
+    bool changed = false;
+    std::string after;
+    files.SetAccessHook([&](const rt::FileAccess& access) {
+      // Once the journal is written, before the table's writes.
+      if (changed || access.kind != rt::FileAccess::Kind::Write) return;
+      changed = true;
+      after = c.change();
+    });
+    try {
+      ship::SaveOverlay(files, path, kRelease, WithHull(loaded, 3, 1111), loaded,
+                        {.backup = false});
+      ADD_FAILURE() << "saved into a file changed under it";
+    } catch (const ship::SaveFailure& failure) {
+      EXPECT_STREQ(failure.what(), c.message);
+      EXPECT_TRUE(failure.FileUnchanged());
+    }
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), after), "");
+    EXPECT_FALSE(folder.Holds("FLIGHT.OVL.journal"));
   }
-  EXPECT_TRUE(replaced);
-  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), copy), "");
-  EXPECT_FALSE(folder.Holds("FLIGHT.OVL.journal"));
+}
+
+// A failed table write takes its journal with it when undoing it worked, and leaves it, for the
+// next session to roll the file back from, when undoing failed too; a journal whose own write
+// fails leaves none.
+TEST_F(SaveLockTest, AFailedWriteKeepsTheJournalOnlyWhileTheFileNeedsIt) {
+  using Kind = rt::FileAccess::Kind;
+  struct Case {
+    const char* what;
+    std::function<bool(const rt::FileAccess&, int)> fails;  // the access, the writes before it
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"the journal's write",
+       [](const rt::FileAccess& a, int w) { return a.kind == Kind::Write && w == 0; }, true},
+      {"the journal's flush",
+       [](const rt::FileAccess& a, int) { return a.kind == Kind::Flush && a.number == 2; }, true},
+      {"the 100th field write, undone",
+       [](const rt::FileAccess& a, int w) { return a.kind == Kind::Write && w == 100; }, true},
+      {"every field write from the 100th on",
+       [](const rt::FileAccess& a, int w) { return a.kind == Kind::Write && w >= 100; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("FLIGHT.OVL", original);
+    rt::FileTable files;
+    int writes = 0;
+    files.SetAccessHook([&](const rt::FileAccess& access) {
+      const bool fail = c.fails(access, writes);
+      writes += access.kind == Kind::Write;
+      if (fail) throw rt::RuntimeError("Device I/O error");
+    });
+    try {
+      ship::SaveOverlay(files, path, kRelease, ship::ShipTable{}, loaded, {.backup = false});
+      ADD_FAILURE() << "saved";
+    } catch (const ship::SaveFailure& failure) {
+      EXPECT_EQ(failure.FileUnchanged(), c.unchanged) << failure.what();
+    }
+    EXPECT_EQ(folder.Holds("FLIGHT.OVL.journal"), !c.unchanged);
+    if (c.unchanged) {
+      EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), original), "");
+    }
+  }
+}
+
+// A cut save is rolled back under the exclusive lock only: beside a reader's shared lock the
+// session waits, and refuses once its patience is out, the file as it was.
+TEST_F(SaveLockTest, ARollBackBesideAReadersSharedLockWaitsOrRefuses) {
+  rt::FileTable reader;
+  reader.OpenReadOnly(path, 1);
+  ASSERT_TRUE(reader.Lock(1, rt::LockKind::Shared, std::chrono::milliseconds(0)));
+  ship::ShipTable writing = WithHull(loaded, 3, 1111);
+  writing.records[4].Hull = 2222;
+  rt::FileTable files;
+  files.OpenReadOnly(path, 1);
+  folder.Write("FLIGHT.OVL.journal",
+               ship::EncodeJournal({kRelease, files.Size(1), files.Identity(1), loaded, writing}));
+  files.CloseAllFiles();
+  const std::string cut = BytesWithHull(original, 3, 1111);
+  folder.Write("FLIGHT.OVL", cut);
+  EXPECT_THROW(ship::GameFile(files, path, ship::FileUse::Save,
+                              {.lock_patience = std::chrono::milliseconds(50)}),
+               ship::FileHeld);
+  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), cut), "");
+  EXPECT_TRUE(folder.Holds("FLIGHT.OVL.journal"));
+  reader.CloseAllFiles();
+  const ship::GameFile file(files, path, ship::FileUse::Save);
+  EXPECT_EQ(file.cut_save().outcome, ship::CutSave::RolledBack);
+  EXPECT_EQ(tests::FirstDifference(folder.Read("FLIGHT.OVL"), original), "");
 }
 
 // Runs the program without waiting for it; its standard error goes to err.

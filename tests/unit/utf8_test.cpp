@@ -58,4 +58,22 @@ TEST(DecodeUtf8, TellsWholeCutAndBrokenSequencesApart) {
   }
 }
 
+// Control characters of every kind, and bytes of no character, as \xHH; printable text of any
+// script, and backslashes, as they are; the cap counts an escaped byte as one character.
+TEST(TerminalSafe, EscapesWhatATerminalTakesForCommands) {
+  const struct {
+    std::string text;
+    std::size_t most;
+    std::string shown;
+  } cases[] = {
+      {"C:\\GAMES\\TOLVEK", 100, "C:\\GAMES\\TOLVEK"},
+      {"\x1b[2J\a\r\n\t", 100, "\\x1B[2J\\x07\\x0D\\x0A\\x09"},
+      {"del\x7f c1\xc2\x9b csi", 100, "del\\x7F c1\\xC2\\x9B csi"},
+      {"caf\xc3\xa9 \xe2\x96\x91 \xc3 \xff\xfe", 100, "caf\xc3\xa9 \xe2\x96\x91 \\xC3 \\xFF\\xFE"},
+      {"\x1b\x1b\x1b\x1b", 2, "\\x1B\\x1B\xe2\x80\xa6"},
+      {"abc", 3, "abc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::TerminalSafe(c.text, c.most), c.shown) << c.text;
+}
+
 }  // namespace

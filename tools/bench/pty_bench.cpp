@@ -28,6 +28,8 @@ constexpr double kStartRatioTarget = 0.7;
 constexpr double kStartFloorTarget = 1.3;
 constexpr double kBytesRatioTarget = 2.0;
 constexpr double kMemoryRatioTarget = 0.6;
+// The start-up's target against the floor holds in every series of this many rounds.
+constexpr int kSeriesRounds = 11;
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -96,6 +98,29 @@ void PrintStartUp(const std::vector<RunFigures>& editor, const std::vector<RunFi
   }
 }
 
+// The first frame against the floor's, in each whole series of rounds.
+void PrintSeries(const std::vector<RunFigures>& editor, const std::vector<RunFigures>& floor) {
+  const auto first_frame = [](const RunFigures& r) { return r.first_frame_ms; };
+  std::string ratios;
+  bool met = true;
+  for (std::size_t from = 0; from + kSeriesRounds <= editor.size(); from += kSeriesRounds) {
+    const auto series = [from](const std::vector<RunFigures>& runs) {
+      return std::vector<RunFigures>(
+          runs.begin() + static_cast<std::ptrdiff_t>(from),
+          runs.begin() + static_cast<std::ptrdiff_t>(from) + kSeriesRounds);
+    };
+    const double mine = MedianOf(series(editor), first_frame);
+    const double lowest = MedianOf(series(floor), first_frame);
+    met = met && mine / lowest <= kStartFloorTarget;
+    ratios += (ratios.empty() ? "" : ", ") + Ratio(mine, lowest);
+  }
+  if (ratios.empty()) return;
+  std::printf(
+      "\nThe first frame against the floor's, the medians of each series of %d rounds in turn: "
+      "%s; ≤ %.1f × in every series: %s.\n",
+      kSeriesRounds, ratios.c_str(), kStartFloorTarget, Verdict(met));
+}
+
 std::string StepTarget(const bench::Step& step, double bytes) {
   if (step.byte_budget == 0) return "";
   return "≤ " + std::to_string(step.byte_budget) + " bytes: " + Verdict(bytes <= step.byte_budget);
@@ -159,6 +184,7 @@ int Main(int argc, char** argv) {
       "taking turns with it.\n\n",
       runs);
   PrintStartUp(editor_runs, peer_runs, floor_runs);
+  PrintSeries(editor_runs, floor_runs);
   std::printf("\n");
   PrintSteps(scenario, editor_runs);
   std::printf(

@@ -71,8 +71,6 @@ void Runtime::State::CloseForm(const std::shared_ptr<Form>& form) {
   }
 }
 
-// A RuntimeError leaving a procedure is marked once, by the innermost procedure, with the module
-// and the address the report names.
 void Runtime::State::RunKeyProcedure(const std::shared_ptr<Form>& form, const KeyEvent& key) {
   for (const KeyProcedure& bound : key_procedures) {
     if (bound.form == &form->design() && bound.key == key) {
@@ -82,6 +80,8 @@ void Runtime::State::RunKeyProcedure(const std::shared_ptr<Form>& form, const Ke
   }
 }
 
+// A RuntimeError leaving a procedure is marked once, by the innermost procedure, with the module
+// and the address the report names.
 void Runtime::State::Call(const FormDesign& design, int place, int event_code,
                           Procedure procedure) {
   struct Running {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -40,6 +41,9 @@ class MemoryTerminal final : public Terminal {
 
   // Runs when the input is used up and the runtime waits for more, after it has presented.
   void AtIdle(std::function<void()> step) { steps_.push_back(std::move(step)); }
+  // The idle steps not yet run: a program that ended before its script did leaves some, and
+  // the checks in them were never made.
+  std::size_t steps_left() const { return steps_.size(); }
 
   // The terminal takes this size: the next Read returns nothing, as after a resize.
   void Resize(int columns, int rows);
